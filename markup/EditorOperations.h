@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The operations through which every command reaches the editor. Texts use CR LF for a
+// hard line break; line numbers count display lines (wrapped rows) from 0.
+class TEditorOperations {
+public:
+    // The characters from the selection's earlier end up to its later end.
+    virtual QString SelectedText() const = 0;
+    // Puts the text in place of the selection; the caret ends after it, nothing selected,
+    // nothing left to undo.
+    virtual void ReplaceSelection(const QString& Text) = 0;
+    // The display line that holds the selection's later end.
+    virtual int CaretLine() const = 0;
+    // Puts the text and a line break in front of the first character of the display line.
+    virtual void InsertLine(int Line, const QString& Text) = 0;
+    // The editor's whole text.
+    virtual QString WholeText() const = 0;
+
+protected:
+    ~TEditorOperations() = default;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+// Describes an editor's text, caret and selection as one string, so a test can set up and
+// check a state at a glance: "|" marks the caret and "^" the anchor of a selection. Line
+// breaks are CR LF, as the commands see them.
+
+#include <QString>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "BBMemo.h"
+
+namespace EditorState {
+
+inline constexpr QChar Caret = u'|';
+inline constexpr QChar Anchor = u'^';
+
+// The Qt position of an offset in a text with CR LF line breaks.
+inline int QtPosition(const QString& CrLfText, qsizetype Offset)
+{
+    return int(Offset - CrLfText.left(Offset).count(QStringLiteral("\r\n")));
+}
+
+inline void Set(TBBMemo& Memo, const QString& Described)
+{
+    QString Text = Described;
+    const qsizetype CaretAt = Text.indexOf(Caret);
+    Text.remove(CaretAt, 1);
+    qsizetype AnchorAt = Text.indexOf(Anchor);
+    if (AnchorAt >= 0) {
+        Text.remove(AnchorAt, 1);
+    }
+    const qsizetype CaretOffset = (AnchorAt >= 0 && AnchorAt < CaretAt) ? CaretAt - 1 : CaretAt;
+    if (AnchorAt < 0) {
+        AnchorAt = CaretOffset;
+    }
+    Memo.setPlainText(Text);
+    QTextCursor Cursor(Memo.document());
+    Cursor.setPosition(QtPosition(Text, AnchorAt));
+    Cursor.setPosition(QtPosition(Text, CaretOffset), QTextCursor::KeepAnchor);
+    Memo.setTextCursor(Cursor);
+}
+
+// Offset in CR LF terms of a Qt position: each earlier block adds one character.
+inline int CrLfOffset(const TBBMemo& Memo, int Position)
+{
+    return Position + Memo.document()->findBlock(Position).blockNumber();
+}
+
+inline QString Get(const TBBMemo& Memo)
+{
+    QString Text = Memo.WholeText();
+    const QTextCursor Cursor = Memo.textCursor();
+    const int CaretOffset = CrLfOffset(Memo, Cursor.position());
+    const int AnchorOffset = CrLfOffset(Memo, Cursor.anchor());
+    if (AnchorOffset == CaretOffset) {
+        return Text.insert(CaretOffset, Caret);
+    }
+    if (AnchorOffset > CaretOffset) {
+        return Text.insert(AnchorOffset, Anchor).insert(CaretOffset, Caret);
+    }
+    return Text.insert(CaretOffset, Caret).insert(AnchorOffset, Anchor);
+}
+
+}  // namespace EditorState

@@ -1,0 +1,81 @@
+#include "BBMemo.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QScopeGuard>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "LineBreaks.h"
+
+namespace {
+// A tab stop every eight average characters, as plain-text editors usually have it.
+constexpr int TabStopCharacters = 8;
+}  // namespace
+
+TBBMemo::TBBMemo(QWidget* Parent) : QPlainTextEdit(Parent)
+{
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(false);
+    setTabStopDistance(fontMetrics().averageCharWidth() * TabStopCharacters);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+}
+
+QString TBBMemo::SelectedText() const
+{
+    return ToCrLf(textCursor().selectedText());
+}
+
+void TBBMemo::ReplaceSelection(const QString& Text)
+{
+    QTextCursor Cursor = textCursor();
+    InsertUndoless(Cursor, Text);
+}
+
+int TBBMemo::CaretLine() const
+{
+    const int LaterEnd = textCursor().selectionEnd();
+    const QTextBlock Block = document()->findBlock(LaterEnd);
+    const QTextLine Row = LaidOut(Block).lineForTextPosition(LaterEnd - Block.position());
+    return Block.firstLineNumber() + Row.lineNumber();
+}
+
+void TBBMemo::InsertLine(int Line, const QString& Text)
+{
+    const QTextBlock Block = document()->findBlockByLineNumber(Line);
+    if (!Block.isValid()) {
+        return;
+    }
+    const QTextLayout& Layout = LaidOut(Block);
+    const int Row = qBound(0, Line - Block.firstLineNumber(), Layout.lineCount() - 1);
+    QTextCursor Cursor(document());
+    Cursor.setPosition(Block.position() + Layout.lineAt(Row).textStart());
+    InsertUndoless(Cursor, Text + QStringLiteral("\r\n"));
+}
+
+QString TBBMemo::WholeText() const
+{
+    return ToCrLf(document()->toRawText());
+}
+
+const QTextLayout& TBBMemo::LaidOut(const QTextBlock& Block) const
+{
+    if (Block.layout()->lineCount() == 0) {
+        // The plain-text layout lays out blocks lazily; asking for the block's rectangle
+        // lays it out at the editor's current width and records its row count.
+        document()->documentLayout()->blockBoundingRect(Block);
+    }
+    return *Block.layout();
+}
+
+void TBBMemo::InsertUndoless(QTextCursor& Cursor, const QString& Text)
+{
+    QTextDocument* Document = document();
+    Document->clearUndoRedoStacks();
+    Document->setUndoRedoEnabled(false);
+    const auto RestoreUndo = qScopeGuard([Document] { Document->setUndoRedoEnabled(true); });
+    Cursor.insertText(ToParagraphSeparators(Text));
+    setTextCursor(Cursor);
+}

@@ -1,0 +1,10 @@
+#include "HintStyle.h"
+
+int THintStyle::styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                          QStyleHintReturn* ReturnData) const
+{
+    if (Hint == SH_ToolTip_WakeUpDelay) {
+        return HintDelayMs;
+    }
+    return QProxyStyle::styleHint(Hint, Option, Widget, ReturnData);
+}

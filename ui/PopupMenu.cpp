@@ -1,0 +1,12 @@
+#include "PopupMenu.h"
+
+#include <QMouseEvent>
+
+void TPopupMenu::mouseReleaseEvent(QMouseEvent* Event)
+{
+    if (Event->button() != Qt::LeftButton) {
+        Event->accept();
+        return;
+    }
+    QMenu::mouseReleaseEvent(Event);
+}
