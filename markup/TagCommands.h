@@ -13,8 +13,27 @@ struct TTagCommand {
 
 // The tag commands in the order of their controls: tool bar first, then the colour menu.
 enum class TTag : std::size_t {
-    Code, Quote, Bold, BoldItalic, Italic, Underlined, Strike, Left, Center, Right, Color,
-    Red, Green, Blue, Orange, Yellow, Violet, Grey, Brown, LightGreen, White,
+    Code,
+    Quote,
+    Bold,
+    BoldItalic,
+    Italic,
+    Underlined,
+    Strike,
+    Left,
+    Center,
+    Right,
+    Color,
+    Red,
+    Green,
+    Blue,
+    Orange,
+    Yellow,
+    Violet,
+    Grey,
+    Brown,
+    LightGreen,
+    White,
     Count
 };
 
@@ -42,20 +61,19 @@ inline constexpr std::array<TTagCommand, static_cast<std::size_t>(TTag::Count)> 
     {u"[color=White]", u"[/color]"},
 }};
 
-constexpr const TTagCommand& TagCommand(TTag Tag)
-{
+constexpr const TTagCommand& TagCommand(TTag Tag) {
     return TagCommands[static_cast<std::size_t>(Tag)];
 }
 
 // A snippet command always inserts its text as a line of its own, selection or not.
 enum class TSnippet : std::size_t { Imho, PostScriptum, Count };
 
-inline constexpr std::array<QStringView, static_cast<std::size_t>(TSnippet::Count)> SnippetCommands{{
-    u"[b][i]ИМХО[/i][/b], ",
-    u"[b]P.S.[/b]",
-}};
+inline constexpr std::array<QStringView, static_cast<std::size_t>(TSnippet::Count)> SnippetCommands{
+    {
+        u"[b][i]ИМХО[/i][/b], ",
+        u"[b]P.S.[/b]",
+    }};
 
-constexpr QStringView SnippetCommand(TSnippet Snippet)
-{
+constexpr QStringView SnippetCommand(TSnippet Snippet) {
     return SnippetCommands[static_cast<std::size_t>(Snippet)];
 }

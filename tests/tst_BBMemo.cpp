@@ -1,1 +1,178 @@
+// The editor operations on the real editor: texts with CR LF at the boundary, characters
+// that must survive, and display lines of wrapped paragraphs.
 
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "BBMemo.h"
+#include "EditorState.h"
+
+using EditorState::Get;
+using EditorState::Set;
+
+class TBBMemoTest : public QObject {
+    Q_OBJECT
+
+private:
+    TBBMemo* Memo = nullptr;
+
+    // A paragraph long enough to wrap over several rows at the test's width.
+    static QString LongParagraph() {
+        QString Text;
+        for (int Word = 0; Word < 60; ++Word) {
+            Text += QStringLiteral("word%1 ").arg(Word);
+        }
+        return Text.trimmed();
+    }
+
+    // Where each display row of the block starts, as the real layout reports it.
+    QList<int> RowStarts(int BlockNumber) {
+        const QTextBlock Block = Memo->document()->findBlockByNumber(BlockNumber);
+        Memo->CaretLine();  // lays the caret's block out
+        QList<int> Starts;
+        for (int Row = 0; Row < Block.layout()->lineCount(); ++Row) {
+            Starts << Block.layout()->lineAt(Row).textStart();
+        }
+        return Starts;
+    }
+
+    void PlaceCaret(int Position) {
+        QTextCursor Cursor = Memo->textCursor();
+        Cursor.setPosition(Position);
+        Memo->setTextCursor(Cursor);
+    }
+
+private slots:
+    void init() {
+        Memo = new TBBMemo;
+        Memo->resize(300, 400);
+        Memo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Memo));
+    }
+    void cleanup() { delete Memo; }
+
+    void selectedText_data() {
+        QTest::addColumn<QString>("State");
+        QTest::addColumn<QString>("Selected");
+        QTest::newRow("nothing selected") << "ab|c"
+                                          << "";
+        QTest::newRow("forward") << "a^bc|d"
+                                 << "bc";
+        QTest::newRow("backward") << "a|bc^d"
+                                  << "bc";
+        QTest::newRow("line breaks as CR LF") << "a^b\r\n\r\nc|d"
+                                              << "b\r\n\r\nc";
+        QTest::newRow("a lone line break") << "a^\r\n|b"
+                                           << "\r\n";
+        QTest::newRow("tab, no-break space, line separator")
+            << QString::fromUtf16(u"^\t\u00A0\u2028x|") << QString::fromUtf16(u"\t\u00A0\u2028x");
+    }
+
+    void selectedText() {
+        QFETCH(QString, State);
+        QFETCH(QString, Selected);
+        Set(*Memo, State);
+        QCOMPARE(Memo->SelectedText(), Selected);
+    }
+
+    // The whole text leaves with CR LF and keeps the characters that toPlainText() would change.
+    void wholeTextKeepsEveryCharacter() {
+        const QString Text = QString::fromUtf16(u"a\u00A0b\u2028c\r\n\td\r\n");
+        Set(*Memo, Text + EditorState::Caret);
+        QCOMPARE(Memo->WholeText(), Text);
+    }
+
+    void replaceSelection_data() {
+        QTest::addColumn<QString>("Before");
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<QString>("After");
+        QTest::newRow("insert at the caret") << "ab|c"
+                                             << "X"
+                                             << "abX|c";
+        QTest::newRow("replace backward selection") << "a|bc^d"
+                                                    << "X"
+                                                    << "aX|d";
+        QTest::newRow("CR LF becomes a line break") << "^ab|"
+                                                    << "1\r\n2"
+                                                    << "1\r\n2|";
+        QTest::newRow("empty text deletes") << "a^bc|d"
+                                            << ""
+                                            << "a|d";
+    }
+
+    void replaceSelection() {
+        QFETCH(QString, Before);
+        QFETCH(QString, Text);
+        QFETCH(QString, After);
+        Set(*Memo, Before);
+        Memo->ReplaceSelection(Text);
+        QCOMPARE(Get(*Memo), After);
+        QCOMPARE(Memo->document()->blockCount(), After.count(QStringLiteral("\r\n")) + 1);
+        QVERIFY(!Memo->document()->isUndoAvailable());
+    }
+
+    void caretLine_data() {
+        QTest::addColumn<QString>("State");
+        QTest::addColumn<int>("Line");
+        QTest::newRow("empty") << "|" << 0;
+        QTest::newRow("second line") << "a\r\nb|c\r\nd" << 1;
+        QTest::newRow("empty last line") << "a\r\n|" << 1;
+        QTest::newRow("later end of a forward selection") << "^a\r\nb\r\n|c" << 2;
+        QTest::newRow("later end of a backward selection") << "|a\r\nb^\r\nc" << 1;
+        QTest::newRow("later end at a line start") << "a^b\r\n|c" << 1;
+    }
+
+    void caretLine() {
+        QFETCH(QString, State);
+        QFETCH(int, Line);
+        Set(*Memo, State);
+        QCOMPARE(Memo->CaretLine(), Line);
+    }
+
+    // Each wrapped row counts as a line; a position exactly at a wrap point belongs to the
+    // row it starts, and InsertLine on a later row splits the paragraph there.
+    void wrappedParagraph() {
+        const QString Paragraph = LongParagraph();
+        Memo->setPlainText(QStringLiteral("head\n") + Paragraph + QStringLiteral("\ntail"));
+        const int ParagraphStart = Memo->document()->findBlockByNumber(1).position();
+        PlaceCaret(ParagraphStart);
+        const QList<int> Starts = RowStarts(1);
+        QVERIFY2(Starts.size() >= 3, "the paragraph must wrap over three rows or more");
+
+        PlaceCaret(ParagraphStart + Starts[2]);
+        QCOMPARE(Memo->CaretLine(), 3);
+        PlaceCaret(ParagraphStart + Starts[2] - 1);
+        QCOMPARE(Memo->CaretLine(), 2);
+        PlaceCaret(Memo->document()->lastBlock().position());
+        QCOMPARE(Memo->CaretLine(), 1 + int(Starts.size()));
+
+        PlaceCaret(ParagraphStart + Starts[2] + 2);
+        Memo->InsertLine(Memo->CaretLine(), QStringLiteral("[b][/b]"));
+        const QString Expected = QStringLiteral("head\r\n") + Paragraph.left(Starts[2]) +
+                                 QStringLiteral("[b][/b]\r\n|") + Paragraph.mid(Starts[2]) +
+                                 QStringLiteral("\r\ntail");
+        QCOMPARE(Get(*Memo), Expected);
+    }
+
+    // The first row of a wrapped paragraph gets a line of its own in front of it.
+    void wrappedParagraphFirstRow() {
+        const QString Paragraph = LongParagraph();
+        Set(*Memo, QStringLiteral("head\r\n") + Paragraph.left(12) + EditorState::Caret +
+                       Paragraph.mid(12));
+        Memo->InsertLine(Memo->CaretLine(), QStringLiteral("X"));
+        QCOMPARE(Get(*Memo), QStringLiteral("head\r\nX\r\n|") + Paragraph);
+    }
+
+    // Tab types a tab and the editor keeps the focus.
+    void tabTypesATab() {
+        Memo->setFocus();
+        QTest::keyClick(Memo, Qt::Key_Tab);
+        QTest::keyClicks(Memo, QStringLiteral("x"));
+        QCOMPARE(Memo->WholeText(), QStringLiteral("\tx"));
+        QVERIFY(Memo->hasFocus());
+    }
+};
+
+QTEST_MAIN(TBBMemoTest)
+#include "tst_BBMemo.moc"

@@ -19,8 +19,7 @@ private:
     TMainForm* Form = nullptr;
 
     // Clicks the tool button or chooses the colour-menu entry of that name.
-    void Use(const QString& Control)
-    {
+    void Use(const QString& Control) {
         if (auto* Button = Form->findChild<QToolButton*>(Control)) {
             QTest::mouseClick(Button, Qt::LeftButton, {}, QPoint(4, Button->height() / 2));
         } else {
@@ -31,16 +30,14 @@ private:
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         Form = new TMainForm;
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form));
     }
     void cleanup() { delete Form; }
 
-    void bothModes_data()
-    {
+    void bothModes_data() {
         QTest::addColumn<QString>("Control");
         QTest::addColumn<QString>("Opening");
         QTest::addColumn<QString>("Closing");
@@ -76,8 +73,7 @@ private slots:
 
     // Framing a selection, then line mode on the caret that framing left behind; a snippet
     // goes in front of the line in both cases.
-    void bothModes()
-    {
+    void bothModes() {
         QFETCH(QString, Control);
         QFETCH(QString, Opening);
         QFETCH(QString, Closing);
@@ -85,10 +81,11 @@ private slots:
 
         Set(*Form->BBMemo, QStringLiteral("one\r\ntwo ^three| four\r\nfive"));
         Use(Control);
-        const QString Framed =
-            Snippet ? QStringLiteral("one\r\n") + Opening + QStringLiteral("\r\n|two three four\r\nfive")
-                    : QStringLiteral("one\r\ntwo ") + Opening + QStringLiteral("three") + Closing +
-                          QStringLiteral("| four\r\nfive");
+        const QString Framed = Snippet ? QStringLiteral("one\r\n") + Opening +
+                                             QStringLiteral("\r\n|two three four\r\nfive")
+                                       : QStringLiteral("one\r\ntwo ") + Opening +
+                                             QStringLiteral("three") + Closing +
+                                             QStringLiteral("| four\r\nfive");
         QCOMPARE(Get(*Form->BBMemo), Framed);
         QVERIFY(!Form->BBMemo->document()->isUndoAvailable());
 
@@ -100,37 +97,55 @@ private slots:
         QCOMPARE(Get(*Form->BBMemo), Lined);
     }
 
-    void edgeCases_data()
-    {
+    void edgeCases_data() {
         QTest::addColumn<QString>("Control");
         QTest::addColumn<QString>("Before");
         QTest::addColumn<QString>("After");
-        QTest::newRow("empty editor") << "Bold" << "|" << "[b][/b]\r\n|";
-        QTest::newRow("caret mid-text, no break") << "Bold" << "wo|rd" << "[b][/b]\r\n|word";
-        QTest::newRow("caret on the empty last line") << "Bold" << "text\r\n|" << "text\r\n[b][/b]\r\n|";
-        QTest::newRow("backward selection frames alike")
-            << "Bold" << "a |word^ b" << "a [b]word[/b]| b";
-        QTest::newRow("selection over lines keeps its breaks")
-            << "ItalicButton" << "a^b\r\nc\r\nd|e" << "a[i]b\r\nc\r\nd[/i]|e";
-        QTest::newRow("lone tab is framed") << "Bold" << "a^\t|b" << "a[b]\t[/b]|b";
-        QTest::newRow("lone line break is framed")
-            << "Bold" << "a^\r\n|b" << "a[b]\r\n[/b]|b";
-        QTest::newRow("tabs inside a selection") << "CodeButton" << "^x\ty\t|" << "[code]x\ty\t[/code]|";
+        QTest::newRow("empty editor") << "Bold"
+                                      << "|"
+                                      << "[b][/b]\r\n|";
+        QTest::newRow("caret mid-text, no break") << "Bold"
+                                                  << "wo|rd"
+                                                  << "[b][/b]\r\n|word";
+        QTest::newRow("caret on the empty last line") << "Bold"
+                                                      << "text\r\n|"
+                                                      << "text\r\n[b][/b]\r\n|";
+        QTest::newRow("backward selection frames alike") << "Bold"
+                                                         << "a |word^ b"
+                                                         << "a [b]word[/b]| b";
+        QTest::newRow("selection over lines keeps its breaks") << "ItalicButton"
+                                                               << "a^b\r\nc\r\nd|e"
+                                                               << "a[i]b\r\nc\r\nd[/i]|e";
+        QTest::newRow("lone tab is framed") << "Bold"
+                                            << "a^\t|b"
+                                            << "a[b]\t[/b]|b";
+        QTest::newRow("lone line break is framed") << "Bold"
+                                                   << "a^\r\n|b"
+                                                   << "a[b]\r\n[/b]|b";
+        QTest::newRow("tabs inside a selection") << "CodeButton"
+                                                 << "^x\ty\t|"
+                                                 << "[code]x\ty\t[/code]|";
         QTest::newRow("selection ending at a line start names that line")
-            << "UnderlinedButton" << "one\r\n^two\r\n|three" << "one\r\n[u]two\r\n[/u]|three";
+            << "UnderlinedButton"
+            << "one\r\n^two\r\n|three"
+            << "one\r\n[u]two\r\n[/u]|three";
         QTest::newRow("snippet, selection ending at a line start")
-            << "PostScriptumButton" << "one\r\n^two\r\n|three"
+            << "PostScriptumButton"
+            << "one\r\n^two\r\n|three"
             << "one\r\ntwo\r\n[b]P.S.[/b]\r\n|three";
         QTest::newRow("snippet, backward selection over three lines")
-            << "PostScriptumButton" << "one |two\r\nthree\r\nfo^ur"
+            << "PostScriptumButton"
+            << "one |two\r\nthree\r\nfo^ur"
             << "one two\r\nthree\r\n[b]P.S.[/b]\r\n|four";
-        QTest::newRow("snippet in an empty editor") << "ImhoButton" << "|" << "[b][i]ИМХО[/i][/b], \r\n|";
-        QTest::newRow("tags already present are not parsed")
-            << "Bold" << "^[b]x[/b]|" << "[b][b]x[/b][/b]|";
+        QTest::newRow("snippet in an empty editor") << "ImhoButton"
+                                                    << "|"
+                                                    << "[b][i]ИМХО[/i][/b], \r\n|";
+        QTest::newRow("tags already present are not parsed") << "Bold"
+                                                             << "^[b]x[/b]|"
+                                                             << "[b][b]x[/b][/b]|";
     }
 
-    void edgeCases()
-    {
+    void edgeCases() {
         QFETCH(QString, Control);
         QFETCH(QString, Before);
         QFETCH(QString, After);
@@ -140,8 +155,7 @@ private slots:
     }
 
     // Typing before a command cannot be undone afterwards, nor can the command.
-    void commandEmptiesUndo()
-    {
+    void commandEmptiesUndo() {
         Form->BBMemo->setFocus();
         QTest::keyClicks(Form->BBMemo, QStringLiteral("typed"));
         QVERIFY(Form->BBMemo->document()->isUndoAvailable());

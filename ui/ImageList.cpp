@@ -5,29 +5,27 @@
 namespace {
 // Glyph files in the order of their indexes.
 constexpr std::array GlyphFiles{
-    "open",       "save",      "quote",      "quote-name",  "quote-date", "image",
-    "link",       "email",     "bold",       "bold-italic", "italic",     "underlined",
-    "strike",     "imho",      "postscript", "left",        "center",     "right",
-    "symbols",    "code",      "color",      "color-red",   "color-green", "color-blue",
-    "color-orange", "color-yellow", "color-violet", "color-grey", "color-brown",
-    "color-lightgreen", "color-white",
+    "open",         "save",         "quote",       "quote-name",  "quote-date",
+    "image",        "link",         "email",       "bold",        "bold-italic",
+    "italic",       "underlined",   "strike",      "imho",        "postscript",
+    "left",         "center",       "right",       "symbols",     "code",
+    "color",        "color-red",    "color-green", "color-blue",  "color-orange",
+    "color-yellow", "color-violet", "color-grey",  "color-brown", "color-lightgreen",
+    "color-white",
 };
 
-QIcon SvgIcon(const char* Name)
-{
+QIcon SvgIcon(const char* Name) {
     return QIcon(QStringLiteral(":/glyphs/%1.svg").arg(QLatin1String(Name)));
 }
 }  // namespace
 
-TImageList::TImageList()
-{
+TImageList::TImageList() {
     FIcons.reserve(GlyphFiles.size());
     for (const char* Name : GlyphFiles) {
         FIcons.push_back(SvgIcon(Name));
     }
 }
 
-QIcon MainIcon()
-{
+QIcon MainIcon() {
     return SvgIcon("tagsmith");
 }

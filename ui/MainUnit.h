@@ -105,7 +105,6 @@ public:
     struct TMenuEntry;
 
 private:
-
     void CreateMenus();
     void CreateToolBar();
     void AddToolItem(const TToolItem& Item);
