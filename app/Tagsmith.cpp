@@ -4,9 +4,9 @@
 #include "ImageList.h"
 #include "MainUnit.h"
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     QApplication Application(argc, argv);
-    QApplication::setApplicationDisplayName(ApplicationTitle);
     QApplication::setWindowIcon(MainIcon());
 
     TMainForm MainForm;

@@ -2,7 +2,8 @@
 
 #include <new>
 
-QString FailureMessage(const std::exception& Error) {
+QString FailureMessage(const std::exception& Error)
+{
     if (const auto* Failure = dynamic_cast<const EFailure*>(&Error)) {
         return Failure->Message();
     }

@@ -1,17 +1,20 @@
 #include "Framing.h"
 
 void FrameSelection(TEditorOperations& Editor, QString& FramedText, const QString& Opening,
-                    const QString& Closing) {
+                    const QString& Closing)
+{
     FramedText = Editor.SelectedText();
     FramedText = Opening + FramedText + Closing;
     Editor.ReplaceSelection(FramedText);
 }
 
-void InsertAtCaretLine(TEditorOperations& Editor, const QString& LineText) {
+void InsertAtCaretLine(TEditorOperations& Editor, const QString& LineText)
+{
     Editor.InsertLine(Editor.CaretLine(), LineText);
 }
 
-void RunTagCommand(TEditorOperations& Editor, const TFrameString& Frame, const TTagCommand& Tag) {
+void RunTagCommand(TEditorOperations& Editor, const TFrameString& Frame, const TTagCommand& Tag)
+{
     const QString Opening = Tag.Opening.toString();
     const QString Closing = Tag.Closing.toString();
     if (!Editor.SelectedText().isEmpty()) {
@@ -21,6 +24,7 @@ void RunTagCommand(TEditorOperations& Editor, const TFrameString& Frame, const T
     }
 }
 
-void RunSnippetCommand(TEditorOperations& Editor, QStringView Snippet) {
+void RunSnippetCommand(TEditorOperations& Editor, QStringView Snippet)
+{
     InsertAtCaretLine(Editor, Snippet.toString());
 }

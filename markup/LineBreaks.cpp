@@ -6,7 +6,8 @@ constexpr char16_t Lf = u'\n';
 constexpr char16_t ParagraphSeparator = u'\u2029';
 }  // namespace
 
-QString ToParagraphSeparators(QStringView Text) {
+QString ToParagraphSeparators(QStringView Text)
+{
     QString Result;
     Result.reserve(Text.size());
     for (qsizetype I = 0; I < Text.size(); ++I) {
@@ -25,7 +26,8 @@ QString ToParagraphSeparators(QStringView Text) {
     return Result;
 }
 
-QString ToCrLf(QStringView Text) {
+QString ToCrLf(QStringView Text)
+{
     const qsizetype Breaks = Text.count(QChar(ParagraphSeparator));
     if (Breaks == 0) {
         return Text.toString();

@@ -61,7 +61,8 @@ inline constexpr std::array<TTagCommand, static_cast<std::size_t>(TTag::Count)> 
     {u"[color=White]", u"[/color]"},
 }};
 
-constexpr const TTagCommand& TagCommand(TTag Tag) {
+constexpr const TTagCommand& TagCommand(TTag Tag)
+{
     return TagCommands[static_cast<std::size_t>(Tag)];
 }
 
@@ -74,6 +75,7 @@ inline constexpr std::array<QStringView, static_cast<std::size_t>(TSnippet::Coun
         u"[b]P.S.[/b]",
     }};
 
-constexpr QStringView SnippetCommand(TSnippet Snippet) {
+constexpr QStringView SnippetCommand(TSnippet Snippet)
+{
     return SnippetCommands[static_cast<std::size_t>(Snippet)];
 }

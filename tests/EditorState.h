@@ -16,11 +16,13 @@ inline constexpr QChar Caret = u'|';
 inline constexpr QChar Anchor = u'^';
 
 // The Qt position of an offset in a text with CR LF line breaks.
-inline int QtPosition(const QString& CrLfText, qsizetype Offset) {
+inline int QtPosition(const QString& CrLfText, qsizetype Offset)
+{
     return int(Offset - CrLfText.left(Offset).count(QStringLiteral("\r\n")));
 }
 
-inline void Set(TBBMemo& Memo, const QString& Described) {
+inline void Set(TBBMemo& Memo, const QString& Described)
+{
     QString Text = Described;
     const qsizetype CaretAt = Text.indexOf(Caret);
     Text.remove(CaretAt, 1);
@@ -40,11 +42,13 @@ inline void Set(TBBMemo& Memo, const QString& Described) {
 }
 
 // Offset in CR LF terms of a Qt position: each earlier block adds one character.
-inline int CrLfOffset(const TBBMemo& Memo, int Position) {
+inline int CrLfOffset(const TBBMemo& Memo, int Position)
+{
     return Position + Memo.document()->findBlock(Position).blockNumber();
 }
 
-inline QString Get(const TBBMemo& Memo) {
+inline QString Get(const TBBMemo& Memo)
+{
     QString Text = Memo.WholeText();
     const QTextCursor Cursor = Memo.textCursor();
     const int CaretOffset = CrLfOffset(Memo, Cursor.position());

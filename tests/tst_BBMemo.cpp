@@ -18,7 +18,8 @@ private:
     TBBMemo* Memo = nullptr;
 
     // A paragraph long enough to wrap over several rows at the test's width.
-    static QString LongParagraph() {
+    static QString LongParagraph()
+    {
         QString Text;
         for (int Word = 0; Word < 60; ++Word) {
             Text += QStringLiteral("word%1 ").arg(Word);
@@ -27,7 +28,8 @@ private:
     }
 
     // Where each display row of the block starts, as the real layout reports it.
-    QList<int> RowStarts(int BlockNumber) {
+    QList<int> RowStarts(int BlockNumber)
+    {
         const QTextBlock Block = Memo->document()->findBlockByNumber(BlockNumber);
         Memo->CaretLine();  // lays the caret's block out
         QList<int> Starts;
@@ -37,14 +39,16 @@ private:
         return Starts;
     }
 
-    void PlaceCaret(int Position) {
+    void PlaceCaret(int Position)
+    {
         QTextCursor Cursor = Memo->textCursor();
         Cursor.setPosition(Position);
         Memo->setTextCursor(Cursor);
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         Memo = new TBBMemo;
         Memo->resize(300, 400);
         Memo->show();
@@ -52,7 +56,8 @@ private slots:
     }
     void cleanup() { delete Memo; }
 
-    void selectedText_data() {
+    void selectedText_data()
+    {
         QTest::addColumn<QString>("State");
         QTest::addColumn<QString>("Selected");
         QTest::newRow("nothing selected") << "ab|c"
@@ -69,7 +74,8 @@ private slots:
             << QString::fromUtf16(u"^\t\u00A0\u2028x|") << QString::fromUtf16(u"\t\u00A0\u2028x");
     }
 
-    void selectedText() {
+    void selectedText()
+    {
         QFETCH(QString, State);
         QFETCH(QString, Selected);
         Set(*Memo, State);
@@ -77,13 +83,15 @@ private slots:
     }
 
     // The whole text leaves with CR LF and keeps the characters that toPlainText() would change.
-    void wholeTextKeepsEveryCharacter() {
+    void wholeTextKeepsEveryCharacter()
+    {
         const QString Text = QString::fromUtf16(u"a\u00A0b\u2028c\r\n\td\r\n");
         Set(*Memo, Text + EditorState::Caret);
         QCOMPARE(Memo->WholeText(), Text);
     }
 
-    void replaceSelection_data() {
+    void replaceSelection_data()
+    {
         QTest::addColumn<QString>("Before");
         QTest::addColumn<QString>("Text");
         QTest::addColumn<QString>("After");
@@ -101,7 +109,8 @@ private slots:
                                             << "a|d";
     }
 
-    void replaceSelection() {
+    void replaceSelection()
+    {
         QFETCH(QString, Before);
         QFETCH(QString, Text);
         QFETCH(QString, After);
@@ -112,7 +121,8 @@ private slots:
         QVERIFY(!Memo->document()->isUndoAvailable());
     }
 
-    void caretLine_data() {
+    void caretLine_data()
+    {
         QTest::addColumn<QString>("State");
         QTest::addColumn<int>("Line");
         QTest::newRow("empty") << "|" << 0;
@@ -123,7 +133,8 @@ private slots:
         QTest::newRow("later end at a line start") << "a^b\r\n|c" << 1;
     }
 
-    void caretLine() {
+    void caretLine()
+    {
         QFETCH(QString, State);
         QFETCH(int, Line);
         Set(*Memo, State);
@@ -132,7 +143,8 @@ private slots:
 
     // Each wrapped row counts as a line; a position exactly at a wrap point belongs to the
     // row it starts, and InsertLine on a later row splits the paragraph there.
-    void wrappedParagraph() {
+    void wrappedParagraph()
+    {
         const QString Paragraph = LongParagraph();
         Memo->setPlainText(QStringLiteral("head\n") + Paragraph + QStringLiteral("\ntail"));
         const int ParagraphStart = Memo->document()->findBlockByNumber(1).position();
@@ -156,7 +168,8 @@ private slots:
     }
 
     // The first row of a wrapped paragraph gets a line of its own in front of it.
-    void wrappedParagraphFirstRow() {
+    void wrappedParagraphFirstRow()
+    {
         const QString Paragraph = LongParagraph();
         Set(*Memo, QStringLiteral("head\r\n") + Paragraph.left(12) + EditorState::Caret +
                        Paragraph.mid(12));
@@ -165,7 +178,8 @@ private slots:
     }
 
     // Tab types a tab and the editor keeps the focus.
-    void tabTypesATab() {
+    void tabTypesATab()
+    {
         Memo->setFocus();
         QTest::keyClick(Memo, Qt::Key_Tab);
         QTest::keyClicks(Memo, QStringLiteral("x"));

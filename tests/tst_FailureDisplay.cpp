@@ -20,7 +20,8 @@ struct TShownBox {
 };
 
 // Records the error box that shows up next and presses its OK button.
-void AnswerNextBox(QObject* Context, TShownBox& Shown) {
+void AnswerNextBox(QObject* Context, TShownBox& Shown)
+{
     QTimer::singleShot(0, Context, [&Shown] {
         auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(Box != nullptr);
@@ -34,7 +35,8 @@ class TFailureDisplayTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void finalPeriod_data() {
+    void finalPeriod_data()
+    {
         QTest::addColumn<QString>("Message");
         QTest::addColumn<QString>("Shown");
         QTest::newRow("plain") << "Stream write error"
@@ -59,13 +61,15 @@ private slots:
                                             << "Ошибка.";
     }
 
-    void finalPeriod() {
+    void finalPeriod()
+    {
         QFETCH(QString, Message);
         QFETCH(QString, Shown);
         QCOMPARE(WithFinalPeriod(Message), Shown);
     }
 
-    void escapingFailureIsShown_data() {
+    void escapingFailureIsShown_data()
+    {
         QTest::addColumn<int>("Kind");
         QTest::addColumn<QString>("Text");
         QTest::newRow("command failure") << 0 << "Text exceeds memo capacity.";
@@ -73,7 +77,8 @@ private slots:
         QTest::newRow("other exception") << 2 << "bad thing.";
     }
 
-    void escapingFailureIsShown() {
+    void escapingFailureIsShown()
+    {
         QFETCH(int, Kind);
         QFETCH(QString, Text);
         QWidget Window;

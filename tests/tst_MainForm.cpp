@@ -54,15 +54,12 @@ const TExpectedItem ExpectedToolBar[] = {
     {"ColorButton", 36, u"Цвет"},
 };
 
-QPoint MainPart(const QToolButton* Button) {
-    return {4, Button->height() / 2};
-}
-QPoint ArrowPart(const QToolButton* Button) {
-    return {Button->width() - 3, Button->height() / 2};
-}
+QPoint MainPart(const QToolButton* Button) { return {4, Button->height() / 2}; }
+QPoint ArrowPart(const QToolButton* Button) { return {Button->width() - 3, Button->height() / 2}; }
 
 // True when the icon draws something at 16 by 16: its SVG was found and rendered.
-bool Draws(const QIcon& Icon) {
+bool Draws(const QIcon& Icon)
+{
     const QImage Image = Icon.pixmap(16, 16).toImage();
     for (int Y = 0; Y < Image.height(); ++Y) {
         for (int X = 0; X < Image.width(); ++X) {
@@ -83,7 +80,8 @@ private:
 
     // Presses the arrow of the drop-down button; While runs with the menu open, which is
     // then closed unless While closed it.
-    void WithMenuOpen(QToolButton* Button, const std::function<void(QMenu*)>& While) {
+    void WithMenuOpen(QToolButton* Button, const std::function<void(QMenu*)>& While)
+    {
         bool Opened = false;
         QTimer::singleShot(0, this, [&] {
             auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -101,7 +99,8 @@ private:
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         Form = new TMainForm;
         Form->show();
         QApplication::setActiveWindow(Form);
@@ -109,7 +108,8 @@ private slots:
     }
     void cleanup() { delete Form; }
 
-    void windowLayout() {
+    void windowLayout()
+    {
         QCOMPARE(Form->windowTitle(), QStringLiteral("BB Tagsmith v 0.1"));
         QCOMPARE(Form->size(), QSize(862, 606));
         QCOMPARE(Form->minimumSize(), Form->maximumSize());
@@ -125,7 +125,8 @@ private slots:
         QCOMPARE(Form->BBMemo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
 
-    void toolBarItems() {
+    void toolBarItems()
+    {
         const QLayout* Row = Form->ToolBar->layout();
         int Left = 0;
         for (int I = 0; I < int(std::size(ExpectedToolBar)); ++I) {
@@ -155,7 +156,8 @@ private slots:
         QCOMPARE(Form->SymbolsButton->menu(), nullptr);
     }
 
-    void menuEntries() {
+    void menuEntries()
+    {
         const auto Captions = [](const QMenu* Menu) {
             QStringList List;
             for (const QAction* Action : Menu->actions()) {
@@ -179,7 +181,8 @@ private slots:
     }
 
     // A hint shows when the pointer rests on a button.
-    void hintShows() {
+    void hintShows()
+    {
         QTest::mouseMove(Form->Bold, MainPart(Form->Bold));
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), QStringLiteral("Жирный"));
@@ -187,7 +190,8 @@ private slots:
 
     // The main part runs the command and opens no menu; the arrow opens the menu and runs
     // nothing until an entry is chosen.
-    void dropDownSplit() {
+    void dropDownSplit()
+    {
         Set(*Form->BBMemo, QStringLiteral("x|"));
         QTest::mouseClick(Form->QuoteButton, Qt::LeftButton, {}, MainPart(Form->QuoteButton));
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
@@ -201,7 +205,8 @@ private slots:
     }
 
     // A right click on an entry chooses nothing and leaves the menu open.
-    void rightClickRunsNothing() {
+    void rightClickRunsNothing()
+    {
         Set(*Form->BBMemo, QStringLiteral("^word|"));
         bool StillOpen = false;
         WithMenuOpen(Form->ColorButton, [&](QMenu* Menu) {
@@ -214,7 +219,8 @@ private slots:
     }
 
     // The editor keeps focus and selection through a tool-button click and a menu choice.
-    void focusAndSelectionKept() {
+    void focusAndSelectionKept()
+    {
         Set(*Form->BBMemo, QStringLiteral("one ^two| three"));
         QTest::mouseClick(Form->ItalicButton, Qt::LeftButton, {}, MainPart(Form->ItalicButton));
         QCOMPARE(QApplication::focusWidget(), Form->BBMemo);
@@ -233,7 +239,8 @@ private slots:
     }
 
     // The symbols button has neither a command nor a menu.
-    void symbolsButtonInert() {
+    void symbolsButtonInert()
+    {
         Set(*Form->BBMemo, QStringLiteral("a^b|c"));
         QTest::mouseClick(Form->SymbolsButton, Qt::LeftButton, {}, MainPart(Form->SymbolsButton));
         QTest::mouseClick(Form->SymbolsButton, Qt::LeftButton, {}, ArrowPart(Form->SymbolsButton));
@@ -242,7 +249,8 @@ private slots:
     }
 
     // Closing the window ends the event loop at once with status 0, unsaved text or not.
-    void closingEndsTheProgram() {
+    void closingEndsTheProgram()
+    {
         Set(*Form->BBMemo, QStringLiteral("unsaved|"));
         QTimer::singleShot(0, Form, &QWidget::close);
         QCOMPARE(QApplication::exec(), 0);

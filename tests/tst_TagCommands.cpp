@@ -19,7 +19,8 @@ private:
     TMainForm* Form = nullptr;
 
     // Clicks the tool button or chooses the colour-menu entry of that name.
-    void Use(const QString& Control) {
+    void Use(const QString& Control)
+    {
         if (auto* Button = Form->findChild<QToolButton*>(Control)) {
             QTest::mouseClick(Button, Qt::LeftButton, {}, QPoint(4, Button->height() / 2));
         } else {
@@ -30,14 +31,16 @@ private:
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         Form = new TMainForm;
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form));
     }
     void cleanup() { delete Form; }
 
-    void bothModes_data() {
+    void bothModes_data()
+    {
         QTest::addColumn<QString>("Control");
         QTest::addColumn<QString>("Opening");
         QTest::addColumn<QString>("Closing");
@@ -73,7 +76,8 @@ private slots:
 
     // Framing a selection, then line mode on the caret that framing left behind; a snippet
     // goes in front of the line in both cases.
-    void bothModes() {
+    void bothModes()
+    {
         QFETCH(QString, Control);
         QFETCH(QString, Opening);
         QFETCH(QString, Closing);
@@ -97,7 +101,8 @@ private slots:
         QCOMPARE(Get(*Form->BBMemo), Lined);
     }
 
-    void edgeCases_data() {
+    void edgeCases_data()
+    {
         QTest::addColumn<QString>("Control");
         QTest::addColumn<QString>("Before");
         QTest::addColumn<QString>("After");
@@ -145,7 +150,8 @@ private slots:
                                                              << "[b][b]x[/b][/b]|";
     }
 
-    void edgeCases() {
+    void edgeCases()
+    {
         QFETCH(QString, Control);
         QFETCH(QString, Before);
         QFETCH(QString, After);
@@ -155,7 +161,8 @@ private slots:
     }
 
     // Typing before a command cannot be undone afterwards, nor can the command.
-    void commandEmptiesUndo() {
+    void commandEmptiesUndo()
+    {
         Form->BBMemo->setFocus();
         QTest::keyClicks(Form->BBMemo, QStringLiteral("typed"));
         QVERIFY(Form->BBMemo->document()->isUndoAvailable());

@@ -12,7 +12,8 @@ namespace {
 constexpr int TabStopCharacters = 8;
 }  // namespace
 
-TBBMemo::TBBMemo(QWidget* Parent) : QPlainTextEdit(Parent) {
+TBBMemo::TBBMemo(QWidget* Parent) : QPlainTextEdit(Parent)
+{
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -22,23 +23,24 @@ TBBMemo::TBBMemo(QWidget* Parent) : QPlainTextEdit(Parent) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 }
 
-QString TBBMemo::SelectedText() const {
-    return ToCrLf(textCursor().selectedText());
-}
+QString TBBMemo::SelectedText() const { return ToCrLf(textCursor().selectedText()); }
 
-void TBBMemo::ReplaceSelection(const QString& Text) {
+void TBBMemo::ReplaceSelection(const QString& Text)
+{
     QTextCursor Cursor = textCursor();
     InsertUndoless(Cursor, Text);
 }
 
-int TBBMemo::CaretLine() const {
+int TBBMemo::CaretLine() const
+{
     const int LaterEnd = textCursor().selectionEnd();
     const QTextBlock Block = document()->findBlock(LaterEnd);
     const QTextLine Row = LaidOut(Block).lineForTextPosition(LaterEnd - Block.position());
     return Block.firstLineNumber() + Row.lineNumber();
 }
 
-void TBBMemo::InsertLine(int Line, const QString& Text) {
+void TBBMemo::InsertLine(int Line, const QString& Text)
+{
     const QTextBlock Block = document()->findBlockByLineNumber(Line);
     if (!Block.isValid()) {
         return;
@@ -50,11 +52,10 @@ void TBBMemo::InsertLine(int Line, const QString& Text) {
     InsertUndoless(Cursor, Text + QStringLiteral("\r\n"));
 }
 
-QString TBBMemo::WholeText() const {
-    return ToCrLf(document()->toRawText());
-}
+QString TBBMemo::WholeText() const { return ToCrLf(document()->toRawText()); }
 
-const QTextLayout& TBBMemo::LaidOut(const QTextBlock& Block) const {
+const QTextLayout& TBBMemo::LaidOut(const QTextBlock& Block) const
+{
     if (Block.layout()->lineCount() == 0) {
         // The plain-text layout lays out blocks lazily; asking for the block's rectangle
         // lays it out at the editor's current width and records its row count.
@@ -63,7 +64,8 @@ const QTextLayout& TBBMemo::LaidOut(const QTextBlock& Block) const {
     return *Block.layout();
 }
 
-void TBBMemo::InsertUndoless(QTextCursor& Cursor, const QString& Text) {
+void TBBMemo::InsertUndoless(QTextCursor& Cursor, const QString& Text)
+{
     QTextDocument* Document = document();
     Document->clearUndoRedoStacks();
     Document->setUndoRedoEnabled(false);

@@ -4,14 +4,16 @@
 
 #include "ApplicationTitle.h"
 
-QString WithFinalPeriod(const QString& Message) {
+QString WithFinalPeriod(const QString& Message)
+{
     if (Message.isEmpty() || Message.back() <= QLatin1Char('.')) {
         return Message;
     }
     return Message + QLatin1Char('.');
 }
 
-void ShowFailure(QWidget* Parent, const QString& Message) {
+void ShowFailure(QWidget* Parent, const QString& Message)
+{
     QMessageBox Box(QMessageBox::Critical, ApplicationTitle, WithFinalPeriod(Message),
                     QMessageBox::Ok, Parent);
     Box.exec();

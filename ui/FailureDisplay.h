@@ -19,7 +19,8 @@ void ShowFailure(QWidget* Parent, const QString& Message);
 // Runs one command; an exception that escapes it is shown in the error box and goes no
 // further, so none ever crosses the event loop.
 template <typename TCommand>
-void RunGuarded(QWidget* Parent, TCommand&& Command) {
+void RunGuarded(QWidget* Parent, TCommand&& Command)
+{
     try {
         std::forward<TCommand>(Command)();
     } catch (const std::exception& Error) {

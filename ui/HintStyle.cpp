@@ -1,7 +1,8 @@
 #include "HintStyle.h"
 
 int THintStyle::styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
-                          QStyleHintReturn* ReturnData) const {
+                          QStyleHintReturn* ReturnData) const
+{
     if (Hint == SH_ToolTip_WakeUpDelay) {
         return HintDelayMs;
     }

@@ -14,18 +14,18 @@ constexpr std::array GlyphFiles{
     "color-white",
 };
 
-QIcon SvgIcon(const char* Name) {
+QIcon SvgIcon(const char* Name)
+{
     return QIcon(QStringLiteral(":/glyphs/%1.svg").arg(QLatin1String(Name)));
 }
 }  // namespace
 
-TImageList::TImageList() {
+TImageList::TImageList()
+{
     FIcons.reserve(GlyphFiles.size());
     for (const char* Name : GlyphFiles) {
         FIcons.push_back(SvgIcon(Name));
     }
 }
 
-QIcon MainIcon() {
-    return SvgIcon("tagsmith");
-}
+QIcon MainIcon() { return SvgIcon("tagsmith"); }

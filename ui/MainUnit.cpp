@@ -13,6 +13,8 @@
 #include "Framing.h"
 #include "HintStyle.h"
 #include "PopupMenu.h"
+#include "PromptDialog.h"
+#include "PromptedCommands.h"
 #include "ToolBar.h"
 
 namespace {
@@ -49,7 +51,8 @@ struct TMainForm::TMenuEntry {
 };
 
 namespace {
-int ItemWidth(TItemKind Kind) {
+int ItemWidth(TItemKind Kind)
+{
     switch (Kind) {
         case TItemKind::Button:
             return 23;
@@ -62,14 +65,23 @@ int ItemWidth(TItemKind Kind) {
 }
 }  // namespace
 
-#define TOOL_BUTTON(Name, Hint, Glyph, Click) \
-    { #Name, TItemKind::Button, Hint, Glyph, &TMainForm::Click, &TMainForm::Name, nullptr, nullptr }
-#define DROP_DOWN(Name, Hint, Glyph, Click, Menu) \
-    { #Name, TItemKind::DropDown, Hint, Glyph, Click, &TMainForm::Name, nullptr, Menu }
-#define SEPARATOR(Name) \
-    { #Name, TItemKind::Separator, nullptr, -1, nullptr, nullptr, &TMainForm::Name, nullptr }
-#define MENU_ENTRY(Name, Caption, Glyph, Click) \
-    { #Name, Caption, Glyph, &TMainForm::Click, &TMainForm::Name }
+#define TOOL_BUTTON(Name, Hint, Glyph, Click)                                                \
+    {                                                                                        \
+#Name, TItemKind::Button, Hint, Glyph, &TMainForm::Click, &TMainForm::Name, nullptr, \
+            nullptr                                                                          \
+    }
+#define DROP_DOWN(Name, Hint, Glyph, Click, Menu)                                       \
+    {                                                                                   \
+#Name, TItemKind::DropDown, Hint, Glyph, Click, &TMainForm::Name, nullptr, Menu \
+    }
+#define SEPARATOR(Name)                                                                       \
+    {                                                                                         \
+#Name, TItemKind::Separator, nullptr, -1, nullptr, nullptr, &TMainForm::Name, nullptr \
+    }
+#define MENU_ENTRY(Name, Caption, Glyph, Click)                    \
+    {                                                              \
+#Name, Caption, Glyph, &TMainForm::Click, &TMainForm::Name \
+    }
 
 // The tool bar's items from left to right.
 static const TMainForm::TToolItem ToolBarItems[] = {
@@ -126,7 +138,8 @@ static const TMainForm::TMenuEntry ColorsMenuEntries[] = {
 TMainForm::TMainForm(QWidget* Parent)
     : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint)
+{
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ApplicationTitle);
     setWindowIcon(MainIcon());
@@ -150,7 +163,8 @@ TMainForm::TMainForm(QWidget* Parent)
     BBMemo->setFocus();
 }
 
-void TMainForm::CreateMenus() {
+void TMainForm::CreateMenus()
+{
     QuoteMenu = new TPopupMenu(this);
     QuoteMenu->setObjectName(QStringLiteral("QuoteMenu"));
     FillMenu(QuoteMenu, std::begin(QuoteMenuEntries), std::end(QuoteMenuEntries));
@@ -161,7 +175,8 @@ void TMainForm::CreateMenus() {
     SymbolsMenu->setObjectName(QStringLiteral("SymbolsMenu"));
 }
 
-void TMainForm::FillMenu(TPopupMenu* Menu, const TMenuEntry* First, const TMenuEntry* Last) {
+void TMainForm::FillMenu(TPopupMenu* Menu, const TMenuEntry* First, const TMenuEntry* Last)
+{
     for (const TMenuEntry* Entry = First; Entry != Last; ++Entry) {
         QAction* Action =
             Menu->addAction(MainMenuImages.Icon(Entry->Glyph), QString::fromUtf16(Entry->Caption));
@@ -173,7 +188,8 @@ void TMainForm::FillMenu(TPopupMenu* Menu, const TMenuEntry* First, const TMenuE
     }
 }
 
-void TMainForm::CreateToolBar() {
+void TMainForm::CreateToolBar()
+{
     ToolBar = new TToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setFixedHeight(ToolBarHeight);
@@ -186,7 +202,8 @@ void TMainForm::CreateToolBar() {
     Row->addStretch();
 }
 
-void TMainForm::AddToolItem(const TToolItem& Item) {
+void TMainForm::AddToolItem(const TToolItem& Item)
+{
     const QSize Size(ItemWidth(Item.Kind), ButtonHeight);
     if (Item.Kind == TItemKind::Separator) {
         auto* Separator = new QFrame(ToolBar);
@@ -222,99 +239,67 @@ void TMainForm::AddToolItem(const TToolItem& Item) {
     this->*(Item.Button) = Button;
 }
 
-void TMainForm::Run(THandler Handler, QObject* Sender) {
+void TMainForm::Run(THandler Handler, QObject* Sender)
+{
     RunGuarded(this, [this, Handler, Sender] { (this->*Handler)(Sender); });
 }
 
-void TMainForm::FrameString(const QString& Opening, const QString& Closing) {
+void TMainForm::FrameString(const QString& Opening, const QString& Closing)
+{
     FrameSelection(*BBMemo, FramedText, Opening, Closing);
 }
 
-void TMainForm::RunTag(TTag Tag) {
-    RunTagCommand(
-        *BBMemo,
-        [this](const QString& Opening, const QString& Closing) { FrameString(Opening, Closing); },
-        TagCommand(Tag));
+TFrameString TMainForm::Framer()
+{
+    return
+        [this](const QString& Opening, const QString& Closing) { FrameString(Opening, Closing); };
 }
 
-void TMainForm::RunSnippet(TSnippet Snippet) {
+void TMainForm::RunTag(TTag Tag) { RunTagCommand(*BBMemo, Framer(), TagCommand(Tag)); }
+
+void TMainForm::RunPrompted(const TPromptedCommand& Command)
+{
+    const TPromptText Ask = [this](const QString& Caption, const QString& Prompt,
+                                   const QString& Default) {
+        return PromptText(this, Caption, Prompt, Default);
+    };
+    RunPromptedCommand(*BBMemo, Framer(), Ask, Command);
+}
+
+void TMainForm::RunSnippet(TSnippet Snippet)
+{
     RunSnippetCommand(*BBMemo, SnippetCommand(Snippet));
 }
 
 void TMainForm::OpenButtonClick(QObject*) {}
 void TMainForm::SaveButtonClick(QObject*) {}
-void TMainForm::QuoteNameClick(QObject*) {}
 void TMainForm::QuoteDateClick(QObject*) {}
-void TMainForm::ImageButtonClick(QObject*) {}
-void TMainForm::LinkButtonClick(QObject*) {}
-void TMainForm::EMailButtonClick(QObject*) {}
 
-void TMainForm::CodeButtonClick(QObject*) {
-    RunTag(TTag::Code);
-}
-void TMainForm::QuoteButtonClick(QObject*) {
-    RunTag(TTag::Quote);
-}
-void TMainForm::BoldClick(QObject*) {
-    RunTag(TTag::Bold);
-}
-void TMainForm::BoldItalicButtonClick(QObject*) {
-    RunTag(TTag::BoldItalic);
-}
-void TMainForm::ItalicButtonClick(QObject*) {
-    RunTag(TTag::Italic);
-}
-void TMainForm::UnderlinedButtonClick(QObject*) {
-    RunTag(TTag::Underlined);
-}
-void TMainForm::StrikeButtonClick(QObject*) {
-    RunTag(TTag::Strike);
-}
-void TMainForm::ImhoButtonClick(QObject*) {
-    RunSnippet(TSnippet::Imho);
-}
-void TMainForm::PostScriptumButtonClick(QObject*) {
-    RunSnippet(TSnippet::PostScriptum);
-}
-void TMainForm::LeftButtonClick(QObject*) {
-    RunTag(TTag::Left);
-}
-void TMainForm::CenterButtonClick(QObject*) {
-    RunTag(TTag::Center);
-}
-void TMainForm::RightButtonClick(QObject*) {
-    RunTag(TTag::Right);
-}
-void TMainForm::ColorButtonClick(QObject*) {
-    RunTag(TTag::Color);
-}
-void TMainForm::RedButtonClick(QObject*) {
-    RunTag(TTag::Red);
-}
-void TMainForm::GreenButtonClick(QObject*) {
-    RunTag(TTag::Green);
-}
-void TMainForm::BlueButtonClick(QObject*) {
-    RunTag(TTag::Blue);
-}
-void TMainForm::OrangeButtonClick(QObject*) {
-    RunTag(TTag::Orange);
-}
-void TMainForm::YellowButtonClick(QObject*) {
-    RunTag(TTag::Yellow);
-}
-void TMainForm::VioletButtonClick(QObject*) {
-    RunTag(TTag::Violet);
-}
-void TMainForm::GreyButtonClick(QObject*) {
-    RunTag(TTag::Grey);
-}
-void TMainForm::BrownButtonClick(QObject*) {
-    RunTag(TTag::Brown);
-}
-void TMainForm::LightGreenButtonClick(QObject*) {
-    RunTag(TTag::LightGreen);
-}
-void TMainForm::WhiteButtonClick(QObject*) {
-    RunTag(TTag::White);
-}
+void TMainForm::QuoteNameClick(QObject*) { RunPrompted(PromptedCommands::QuoteName); }
+void TMainForm::ImageButtonClick(QObject*) { RunPrompted(PromptedCommands::Image); }
+void TMainForm::LinkButtonClick(QObject*) { RunPrompted(PromptedCommands::Link); }
+void TMainForm::EMailButtonClick(QObject*) { RunPrompted(PromptedCommands::EMail); }
+
+void TMainForm::CodeButtonClick(QObject*) { RunTag(TTag::Code); }
+void TMainForm::QuoteButtonClick(QObject*) { RunTag(TTag::Quote); }
+void TMainForm::BoldClick(QObject*) { RunTag(TTag::Bold); }
+void TMainForm::BoldItalicButtonClick(QObject*) { RunTag(TTag::BoldItalic); }
+void TMainForm::ItalicButtonClick(QObject*) { RunTag(TTag::Italic); }
+void TMainForm::UnderlinedButtonClick(QObject*) { RunTag(TTag::Underlined); }
+void TMainForm::StrikeButtonClick(QObject*) { RunTag(TTag::Strike); }
+void TMainForm::ImhoButtonClick(QObject*) { RunSnippet(TSnippet::Imho); }
+void TMainForm::PostScriptumButtonClick(QObject*) { RunSnippet(TSnippet::PostScriptum); }
+void TMainForm::LeftButtonClick(QObject*) { RunTag(TTag::Left); }
+void TMainForm::CenterButtonClick(QObject*) { RunTag(TTag::Center); }
+void TMainForm::RightButtonClick(QObject*) { RunTag(TTag::Right); }
+void TMainForm::ColorButtonClick(QObject*) { RunTag(TTag::Color); }
+void TMainForm::RedButtonClick(QObject*) { RunTag(TTag::Red); }
+void TMainForm::GreenButtonClick(QObject*) { RunTag(TTag::Green); }
+void TMainForm::BlueButtonClick(QObject*) { RunTag(TTag::Blue); }
+void TMainForm::OrangeButtonClick(QObject*) { RunTag(TTag::Orange); }
+void TMainForm::YellowButtonClick(QObject*) { RunTag(TTag::Yellow); }
+void TMainForm::VioletButtonClick(QObject*) { RunTag(TTag::Violet); }
+void TMainForm::GreyButtonClick(QObject*) { RunTag(TTag::Grey); }
+void TMainForm::BrownButtonClick(QObject*) { RunTag(TTag::Brown); }
+void TMainForm::LightGreenButtonClick(QObject*) { RunTag(TTag::LightGreen); }
+void TMainForm::WhiteButtonClick(QObject*) { RunTag(TTag::White); }

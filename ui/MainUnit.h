@@ -2,9 +2,11 @@
 
 #include <QWidget>
 
+#include "Framing.h"
 #include "ImageList.h"
 #include "TagCommands.h"
 
+struct TPromptedCommand;
 class QAction;
 class QFrame;
 class QToolButton;
@@ -111,7 +113,9 @@ private:
     void FillMenu(TPopupMenu* Menu, const TMenuEntry* First, const TMenuEntry* Last);
     // Runs the handler for the clicked control; a failure goes to the error box.
     void Run(THandler Handler, QObject* Sender);
+    TFrameString Framer();
     void RunTag(TTag Tag);
+    void RunPrompted(const TPromptedCommand& Command);
     void RunSnippet(TSnippet Snippet);
 
     THintStyle* HintStyle = nullptr;

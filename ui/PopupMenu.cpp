@@ -2,7 +2,8 @@
 
 #include <QMouseEvent>
 
-void TPopupMenu::mouseReleaseEvent(QMouseEvent* Event) {
+void TPopupMenu::mouseReleaseEvent(QMouseEvent* Event)
+{
     if (Event->button() != Qt::LeftButton) {
         Event->accept();
         return;

@@ -2,11 +2,10 @@
 
 #include <QPainter>
 
-TToolBar::TToolBar(QWidget* Parent) : QWidget(Parent) {
-    setFocusPolicy(Qt::NoFocus);
-}
+TToolBar::TToolBar(QWidget* Parent) : QWidget(Parent) { setFocusPolicy(Qt::NoFocus); }
 
-void TToolBar::paintEvent(QPaintEvent*) {
+void TToolBar::paintEvent(QPaintEvent*)
+{
     QPainter Painter(this);
     Painter.setPen(palette().color(QPalette::Dark));
     Painter.drawLine(0, 0, width() - 1, 0);
