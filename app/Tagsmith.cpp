@@ -3,10 +3,13 @@
 #include "ApplicationTitle.h"
 #include "ImageList.h"
 #include "MainUnit.h"
+#include "RegionalFormats.h"
 
 int main(int argc, char* argv[])
 {
     QApplication Application(argc, argv);
+    ReadRegionalFormats();
+    WatchRegionalSettings();
     QApplication::setWindowIcon(MainIcon());
 
     TMainForm MainForm;

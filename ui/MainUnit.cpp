@@ -9,6 +9,7 @@
 
 #include "ApplicationTitle.h"
 #include "BBMemo.h"
+#include "DatedQuote.h"
 #include "FailureDisplay.h"
 #include "Framing.h"
 #include "HintStyle.h"
@@ -273,8 +274,11 @@ void TMainForm::RunSnippet(TSnippet Snippet)
 
 void TMainForm::OpenButtonClick(QObject*) {}
 void TMainForm::SaveButtonClick(QObject*) {}
-void TMainForm::QuoteDateClick(QObject*) {}
 
+void TMainForm::QuoteDateClick(QObject*)
+{
+    RunDatedQuote(*BBMemo, Framer(), RegionalFormats, Clock);
+}
 void TMainForm::QuoteNameClick(QObject*) { RunPrompted(PromptedCommands::QuoteName); }
 void TMainForm::ImageButtonClick(QObject*) { RunPrompted(PromptedCommands::Image); }
 void TMainForm::LinkButtonClick(QObject*) { RunPrompted(PromptedCommands::Link); }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "DatedQuote.h"
 #include "Framing.h"
 #include "ImageList.h"
 #include "TagCommands.h"
@@ -57,6 +58,9 @@ public:
     void BrownButtonClick(QObject* Sender);
     void LightGreenButtonClick(QObject* Sender);
     void WhiteButtonClick(QObject* Sender);
+
+    // The clock that dates quotations.
+    TClock Clock = [] { return QDateTime::currentDateTime(); };
 
     TToolBar* ToolBar = nullptr;
     QToolButton* QuoteButton = nullptr;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QChar>
+#include <QLocale>
+#include <QString>
+#include <array>
+
+// The user's regional date and time values that the dated quotation writes with.
+// Default-constructed, every value holds its fallback.
+struct TRegionalFormats {
+    // In the pattern language of FormatPattern: d m y letters, "/" for the date separator.
+    QString ShortDatePattern = QStringLiteral("m/d/yy");
+    QChar DateSeparator = u'/';
+    QChar TimeSeparator = u':';
+    QString AmDesignator = QStringLiteral("am");
+    QString PmDesignator = QStringLiteral("pm");
+    bool HourLeadingZero = false;
+    bool TwelveHourClock = true;
+    bool DesignatorInFront = false;
+    std::array<QString, 12> ShortMonthNames{
+        QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"),
+        QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Aug"),
+        QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+    std::array<QString, 12> LongMonthNames{
+        QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),
+        QStringLiteral("April"),   QStringLiteral("May"),      QStringLiteral("June"),
+        QStringLiteral("July"),    QStringLiteral("August"),   QStringLiteral("September"),
+        QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")};
+    // Sunday first.
+    std::array<QString, 7> ShortDayNames{
+        QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
+        QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat")};
+    std::array<QString, 7> LongDayNames{QStringLiteral("Sunday"),   QStringLiteral("Monday"),
+                                        QStringLiteral("Tuesday"),  QStringLiteral("Wednesday"),
+                                        QStringLiteral("Thursday"), QStringLiteral("Friday"),
+                                        QStringLiteral("Saturday")};
+
+    // The time pattern composed from the clock values: hours, minutes and seconds, with
+    // the designator in front or behind on the 12-hour clock.
+    QString TimePattern() const;
+
+    bool operator==(const TRegionalFormats&) const = default;
+};
+
+// The values as a locale gives them; any value the locale cannot give keeps its fallback.
+TRegionalFormats RegionalFormatsOf(const QLocale& Locale);
+
+// The values in force for the run.
+extern TRegionalFormats RegionalFormats;
+
+// Fills RegionalFormats anew from the user's regional settings.
+void ReadRegionalFormats();
+
+// Reads the regional settings again whenever the application is told they have changed.
+void WatchRegionalSettings();
