@@ -17,6 +17,10 @@ public:
     virtual void InsertLine(int Line, const QString& Text) = 0;
     // The editor's whole text.
     virtual QString WholeText() const = 0;
+    // Makes the text, up to its first zero character and with CR LF, lone CR and lone LF
+    // each one line break, the editor's text: caret at the start, nothing selected, nothing
+    // to undo. Nothing changes when the editor holds that text already.
+    virtual void ReplaceWholeText(QString Text) = 0;
 
 protected:
     ~TEditorOperations() = default;

@@ -6,41 +6,38 @@ constexpr char16_t Lf = u'\n';
 constexpr char16_t ParagraphSeparator = u'\u2029';
 }  // namespace
 
-QString ToParagraphSeparators(QStringView Text)
+QString ToParagraphSeparators(QString Text)
 {
-    QString Result;
-    Result.reserve(Text.size());
-    for (qsizetype I = 0; I < Text.size(); ++I) {
-        const char16_t Ch = Text[I].unicode();
-        if (Ch == Cr) {
-            if (I + 1 < Text.size() && Text[I + 1] == Lf) {
-                ++I;
+    const qsizetype Size = Text.size();
+    QChar* Data = Text.data();
+    qsizetype Out = 0;
+    for (qsizetype In = 0; In < Size; ++In) {
+        const char16_t Ch = Data[In].unicode();
+        if (Ch == Cr || Ch == Lf) {
+            if (Ch == Cr && In + 1 < Size && Data[In + 1] == Lf) {
+                ++In;
             }
-            Result.append(QChar(ParagraphSeparator));
-        } else if (Ch == Lf) {
-            Result.append(QChar(ParagraphSeparator));
+            Data[Out++] = QChar(ParagraphSeparator);
         } else {
-            Result.append(QChar(Ch));
+            Data[Out++] = Data[In];
         }
     }
-    return Result;
+    Text.truncate(Out);
+    return Text;
 }
 
 QString ToCrLf(QStringView Text)
 {
     const qsizetype Breaks = Text.count(QChar(ParagraphSeparator));
-    if (Breaks == 0) {
-        return Text.toString();
+    QString Result(Text.size() + Breaks, Qt::Uninitialized);
+    QChar* Out = Result.data();
+    for (const QChar Ch : Text) {
+        if (Ch == ParagraphSeparator) {
+            *Out++ = QChar(Cr);
+            *Out++ = QChar(Lf);
+        } else {
+            *Out++ = Ch;
+        }
     }
-    QString Result;
-    Result.reserve(Text.size() + Breaks);
-    qsizetype From = 0;
-    for (qsizetype At = Text.indexOf(QChar(ParagraphSeparator)); At >= 0;
-         At = Text.indexOf(QChar(ParagraphSeparator), From)) {
-        Result.append(Text.mid(From, At - From));
-        Result.append(u"\r\n");
-        From = At + 1;
-    }
-    Result.append(Text.mid(From));
     return Result;
 }

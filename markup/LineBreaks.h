@@ -6,6 +6,6 @@
 // leaves it uses CR LF.
 
 // CR LF, a lone CR and a lone LF each become one paragraph separator.
-QString ToParagraphSeparators(QStringView Text);
+QString ToParagraphSeparators(QString Text);
 // Every paragraph separator becomes CR LF; nothing else changes.
 QString ToCrLf(QStringView Text);

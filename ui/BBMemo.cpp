@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "Failure.h"
 #include "LineBreaks.h"
 
 namespace {
@@ -53,6 +54,29 @@ void TBBMemo::InsertLine(int Line, const QString& Text)
 }
 
 QString TBBMemo::WholeText() const { return ToCrLf(document()->toRawText()); }
+
+void TBBMemo::ReplaceWholeText(QString Text)
+{
+    Text = ToParagraphSeparators(std::move(Text));
+    const qsizetype Zero = Text.indexOf(QChar(u'\0'));
+    if (Zero >= 0) {
+        Text.truncate(Zero);
+    }
+    // The document counts one more character than its text: the last block's end.
+    if (Text.size() == document()->characterCount() - 1 && Text == document()->toRawText()) {
+        return;
+    }
+    viewport()->setUpdatesEnabled(false);
+    const auto Repaint = qScopeGuard([this] {
+        viewport()->setUpdatesEnabled(true);
+        viewport()->update();
+    });
+    try {
+        setPlainText(Text);
+    } catch (const std::bad_alloc&) {
+        throw EFailure(QStringLiteral("Text exceeds memo capacity"));
+    }
+}
 
 const QTextLayout& TBBMemo::LaidOut(const QTextBlock& Block) const
 {

@@ -20,6 +20,7 @@ public:
     int CaretLine() const override;
     void InsertLine(int Line, const QString& Text) override;
     QString WholeText() const override;
+    void ReplaceWholeText(QString Text) override;
 
 private:
     // The block's layout, laying the block out first if the editor has not done so yet.

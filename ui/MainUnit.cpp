@@ -10,6 +10,8 @@
 #include "ApplicationTitle.h"
 #include "BBMemo.h"
 #include "DatedQuote.h"
+#include "DocumentDialog.h"
+#include "DocumentFiles.h"
 #include "FailureDisplay.h"
 #include "Framing.h"
 #include "HintStyle.h"
@@ -150,6 +152,10 @@ TMainForm::TMainForm(QWidget* Parent)
     HintStyle = new THintStyle;
     HintStyle->setParent(this);
 
+    OpenDialog = new TDocumentDialog(this, QFileDialog::AcceptOpen);
+    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+    SaveDialog = new TDocumentDialog(this, QFileDialog::AcceptSave);
+    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
     CreateMenus();
     CreateToolBar();
 
@@ -272,8 +278,19 @@ void TMainForm::RunSnippet(TSnippet Snippet)
     RunSnippetCommand(*BBMemo, SnippetCommand(Snippet));
 }
 
-void TMainForm::OpenButtonClick(QObject*) {}
-void TMainForm::SaveButtonClick(QObject*) {}
+void TMainForm::OpenButtonClick(QObject*)
+{
+    if (OpenDialog->Execute()) {
+        BBMemo->ReplaceWholeText(ReadDocument(OpenDialog->FileName));
+    }
+}
+
+void TMainForm::SaveButtonClick(QObject*)
+{
+    if (SaveDialog->Execute()) {
+        WriteDocument(SaveDialog->FileName, BBMemo->WholeText());
+    }
+}
 
 void TMainForm::QuoteDateClick(QObject*)
 {

@@ -12,6 +12,7 @@ class QAction;
 class QFrame;
 class QToolButton;
 class TBBMemo;
+class TDocumentDialog;
 class THintStyle;
 class TPopupMenu;
 class TToolBar;
@@ -67,7 +68,9 @@ public:
     TImageList MainMenuImages;
     TBBMemo* BBMemo = nullptr;
     QToolButton* OpenButton = nullptr;
+    TDocumentDialog* OpenDialog = nullptr;
     QToolButton* SaveButton = nullptr;
+    TDocumentDialog* SaveDialog = nullptr;
     TPopupMenu* QuoteMenu = nullptr;
     QAction* QuoteName = nullptr;
     QAction* QuoteDate = nullptr;

@@ -1,0 +1,378 @@
+// Document files with real files in a temporary folder: bytes to text and back, the
+// failures and their messages, atomic saving, and the two dialogs driven for real.
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <csignal>
+
+#include "BBMemo.h"
+#include "DocumentDialog.h"
+#include "DocumentFiles.h"
+#include "EditorState.h"
+#include "Failure.h"
+#include "MainUnit.h"
+
+using EditorState::Get;
+using EditorState::Set;
+
+namespace {
+void WriteBytes(const QString& Path, const QByteArray& Bytes)
+{
+    QFile File(Path);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    QCOMPARE(File.write(Bytes), Bytes.size());
+}
+
+QByteArray ReadBytes(const QString& Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("(unreadable)");
+}
+
+// The permission bits of a file.
+unsigned ModeOf(const QString& Path)
+{
+    struct stat Status {};
+    ::stat(QFile::encodeName(Path).constData(), &Status);
+    return Status.st_mode & 07777;
+}
+
+// The failure's message, or an empty text when the call succeeded.
+template <typename TCall>
+QString FailureOf(TCall&& Call)
+{
+    try {
+        Call();
+    } catch (const EFailure& Failure) {
+        return Failure.Message();
+    }
+    return QString();
+}
+
+// What a file dialog showed when it opened.
+struct TSeenDialog {
+    QString Name;
+    QString Filter;
+};
+
+// Answers the file dialogs that open, in turn: "name:TEXT" types TEXT as the file name and
+// confirms it, "filter:N" first picks filter entry N, "cancel" cancels.
+class TDialogAnswerer : public QObject {
+public:
+    explicit TDialogAnswerer(QStringList Answers) : FAnswers(std::move(Answers))
+    {
+        connect(&FPoll, &QTimer::timeout, this, &TDialogAnswerer::Poll);
+        FPoll.start(5);
+    }
+    QList<TSeenDialog> Seen;
+    QStringList Boxes;
+
+private:
+    void Poll()
+    {
+        QWidget* Modal = QApplication::activeModalWidget();
+        if (Modal == nullptr || !Modal->isVisible() || Modal->property("answered").toBool()) {
+            return;
+        }
+        // A file dialog lives on and opens again: it is answered once per showing.
+        Modal->setProperty("answered", true);
+        if (auto* Shown = qobject_cast<QDialog*>(Modal)) {
+            connect(
+                Shown, &QDialog::finished, Shown,
+                [Shown] { Shown->setProperty("answered", false); }, Qt::SingleShotConnection);
+        }
+        if (auto* Box = qobject_cast<QMessageBox*>(Modal)) {
+            Boxes << Box->text();
+            Box->accept();
+            return;
+        }
+        auto* Dialog = qobject_cast<QFileDialog*>(Modal);
+        QVERIFY(Dialog != nullptr);
+        auto* NameEdit = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(NameEdit != nullptr);
+        Seen.append({NameEdit->text(), Dialog->selectedNameFilter()});
+        QStringList Steps =
+            FAnswers.isEmpty() ? QStringList{"cancel"} : FAnswers.takeFirst().split('|');
+        for (const QString& Step : Steps) {
+            if (Step.startsWith("filter:")) {
+                Dialog->selectNameFilter(Dialog->nameFilters().at(Step.mid(7).toInt()));
+            } else if (Step.startsWith("name:")) {
+                NameEdit->setText(Step.mid(5));
+                QTest::keyClick(NameEdit, Qt::Key_Return);
+            } else {
+                Dialog->reject();
+            }
+        }
+    }
+
+    QStringList FAnswers;
+    QTimer FPoll;
+};
+}  // namespace
+
+class TDocumentFilesTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir Folder;
+    QString Path(const QString& Name) const { return Folder.filePath(Name); }
+
+private slots:
+    void roundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("File");
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<QByteArray>("Saved");
+        const auto Same = [](const char* Name, const QByteArray& Bytes, const QString& Text) {
+            QTest::newRow(Name) << Bytes << Text << Bytes;
+        };
+        Same("CR LF", "a\r\nb", "a\r\nb");
+        Same("ends with an empty line", "a\r\n", "a\r\n");
+        Same("empty", "", "");
+        Same("tab", "\tx\t", "\tx\t");
+        Same("UTF-8, Cyrillic", "\xd0\x9f\xd1\x80\xd0\xb8", u"При"_qs);
+        Same("UTF-8 with its byte-order mark", "\xef\xbb\xbfx", u"\uFEFFx"_qs);
+        Same("no-break space and line separator",
+             "a\xc2\xa0"
+             "b\xe2\x80\xa8"
+             "c",
+             u"a\u00A0b\u2028c"_qs);
+        QTest::newRow("LF only") << QByteArray("a\nb\n") << "a\r\nb\r\n"
+                                 << QByteArray("a\r\nb\r\n");
+        QTest::newRow("lone CR") << QByteArray("a\rb") << "a\r\nb" << QByteArray("a\r\nb");
+        QTest::newRow("LF CR is two breaks")
+            << QByteArray("a\n\rb") << "a\r\n\r\nb" << QByteArray("a\r\n\r\nb");
+        QTest::newRow("CR CR LF is two breaks")
+            << QByteArray("a\r\r\nb") << "a\r\n\r\nb" << QByteArray("a\r\n\r\nb");
+        QTest::newRow("Windows-1251") << QByteArray("\xcf\xf0\xe8 \xb8") << u"При ё"_qs
+                                      << QByteArray("\xd0\x9f\xd1\x80\xd0\xb8 \xd1\x91");
+        QTest::newRow("Windows-1251 0x98 survives")
+            << QByteArray("\x98\xc0") << u"\u0098А"_qs << QByteArray("\xc2\x98\xd0\x90");
+        QTest::newRow("truncated UTF-8 is Windows-1251")
+            << QByteArray("ab\xd0") << u"abР"_qs << QByteArray("ab\xd0\xa0");
+        QTest::newRow("text ends at a zero byte")
+            << QByteArray("ab\0cd", 5) << "ab" << QByteArray("ab");
+        QTest::newRow("zero byte first") << QByteArray("\0ab", 3) << "" << QByteArray();
+        QTest::newRow("bytes after the zero do not choose the code")
+            << QByteArray("\xd0\x9f\0\xff", 4) << u"П"_qs << QByteArray("\xd0\x9f");
+    }
+
+    // File bytes load as the text, which saves as the bytes; loading what was saved gives
+    // the same text again. The load leaves the caret at the start and nothing to undo.
+    void roundTrip()
+    {
+        QFETCH(QByteArray, File);
+        QFETCH(QString, Text);
+        QFETCH(QByteArray, Saved);
+        WriteBytes(Path("in.bbc"), File);
+        TBBMemo Memo;
+        Set(Memo, "some ^older| text");
+        Memo.ReplaceWholeText(ReadDocument(Path("in.bbc")));
+        QCOMPARE(Memo.WholeText(), Text);
+        QCOMPARE(Memo.textCursor().position(), 0);
+        QVERIFY(!Memo.textCursor().hasSelection());
+        QVERIFY(!Memo.document()->isUndoAvailable());
+
+        WriteDocument(Path("out.bbc"), Memo.WholeText());
+        QCOMPARE(ReadBytes(Path("out.bbc")), Saved);
+        QCOMPARE(ReadDocument(Path("out.bbc")), Text);
+    }
+
+    // Loading the text the editor holds already changes nothing: caret, selection, undo.
+    void equalTextChangesNothing()
+    {
+        TBBMemo Memo;
+        Memo.setFocus();
+        QTest::keyClicks(&Memo, "one");
+        QTest::keyClick(&Memo, Qt::Key_Return);
+        QTest::keyClicks(&Memo, "two");
+        QTest::keyClick(&Memo, Qt::Key_Left, Qt::ShiftModifier);
+        const QString Before = Get(Memo);
+        Memo.ReplaceWholeText("one\ntwo");
+        QCOMPARE(Get(Memo), Before);
+        QVERIFY(Memo.document()->isUndoAvailable());
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("Operation");
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QString>("Message");
+        QTest::newRow("open a missing file")
+            << "open"
+            << "missing.bbc"
+            << "Cannot open file \"%1\". No such file or directory";
+        QTest::newRow("open in a missing folder")
+            << "open"
+            << "nope/x.bbc"
+            << "Cannot open file \"%1\". No such file or directory";
+        QTest::newRow("open a folder") << "open"
+                                       << "folder"
+                                       << "Cannot open file \"%1\". Is a directory";
+        QTest::newRow("open a FIFO") << "open"
+                                     << "fifo"
+                                     << "Cannot open file \"%1\". Not a regular file";
+        QTest::newRow("open a file of 2 GiB") << "open"
+                                              << "huge.bbc"
+                                              << "Cannot open file \"%1\". File too large";
+        QTest::newRow("save onto a folder") << "save"
+                                            << "folder"
+                                            << "Cannot create file \"%1\". Is a directory";
+        QTest::newRow("save onto a FIFO") << "save"
+                                          << "fifo"
+                                          << "Cannot create file \"%1\". Not a regular file";
+        QTest::newRow("save onto a read-only file")
+            << "save"
+            << "readonly.bbc"
+            << "Cannot create file \"%1\". Permission denied";
+        QTest::newRow("save into a missing folder")
+            << "save"
+            << "nope/x.bbc"
+            << "Cannot create file \"%1\". No such file or directory";
+    }
+
+    // Each failure names the full path and the system's reason; a failed save leaves what
+    // was there exactly as it was.
+    void failures()
+    {
+        QFETCH(QString, Operation);
+        QFETCH(QString, Name);
+        QFETCH(QString, Message);
+        QDir(Folder.path()).mkpath("folder");
+        if (!QFile::exists(Path("fifo"))) {
+            QCOMPARE(::mkfifo(QFile::encodeName(Path("fifo")).constData(), 0644), 0);
+        }
+        WriteBytes(Path("readonly.bbc"), "keep");
+        QFile(Path("readonly.bbc")).setPermissions(QFile::ReadOwner | QFile::ReadGroup);
+        QFile Huge(Path("huge.bbc"));
+        QVERIFY(Huge.open(QIODevice::WriteOnly) && Huge.resize(qint64(1) << 31));
+        Huge.close();
+
+        const QString Shown = FailureOf([&] {
+            if (Operation == "open") {
+                ReadDocument(Path(Name));
+            } else {
+                WriteDocument(Path(Name), "new");
+            }
+        });
+        QCOMPARE(Shown, Message.arg(Path(Name)));
+        QCOMPARE(ReadBytes(Path("readonly.bbc")), QByteArray("keep"));
+        QCOMPARE(ModeOf(Path("readonly.bbc")), 0440u);
+        QVERIFY(QFileInfo(Path("folder")).isDir());
+        QVERIFY(!QFileInfo(Path("fifo")).isFile());
+        QVERIFY(!QFile::exists(Path("nope")));
+        QFile(Path("readonly.bbc")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // A disk that fills up halfway through a save: the old file keeps every byte.
+    void fullDiskKeepsTheOldFile()
+    {
+        const QString Target = Path("full.bbc");
+        WriteBytes(Target, "old content");
+        int Pipe[2];
+        QCOMPARE(::pipe(Pipe), 0);
+        const pid_t Child = ::fork();
+        if (Child == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit Limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &Limit);
+            const QByteArray Message =
+                FailureOf([&] { WriteDocument(Target, QString(100000, u'x')); }).toUtf8();
+            (void)::write(Pipe[1], Message.constData(), size_t(Message.size()));
+            ::_exit(0);
+        }
+        ::close(Pipe[1]);
+        char Buffer[256] = {};
+        const ssize_t Read = ::read(Pipe[0], Buffer, sizeof Buffer - 1);
+        ::close(Pipe[0]);
+        int Status = 0;
+        ::waitpid(Child, &Status, 0);
+        QCOMPARE(QByteArray(Buffer, int(qMax<ssize_t>(Read, 0))), QByteArray("Stream write error"));
+        QCOMPARE(ReadBytes(Target), QByteArray("old content"));
+        QCOMPARE(QDir(Folder.path()).entryList({"full.bbc*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"full.bbc"});
+    }
+
+    // The saved file keeps the old file's permissions; a symbolic link keeps pointing at
+    // the file it names, which gets the new text.
+    void permissionsAndLinksKept()
+    {
+        const QString Target = Path("kept.bbc");
+        WriteBytes(Target, "old");
+        QCOMPARE(::chmod(QFile::encodeName(Target).constData(), 0640), 0);
+        QVERIFY(QFile::link(Target, Path("link.bbc")));
+        WriteDocument(Path("link.bbc"), "new\r\n");
+        QVERIFY(QFileInfo(Path("link.bbc")).isSymLink());
+        QCOMPARE(ReadBytes(Target), QByteArray("new\r\n"));
+        QCOMPARE(ModeOf(Target), 0640u);
+    }
+
+    // The real dialogs: both start with the BB code entry and an empty name; each remembers
+    // its own last confirmed name and entry, and a cancel changes nothing.
+    void dialogsRemember()
+    {
+        TMainForm Form;
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        const QString BbcFilter = "Файлы BB кода (*.bbc)";
+        const QString TxtFilter = "Текстовые файлы (*.txt)";
+        Set(*Form.BBMemo, "saved\r\ntext|");
+        TDialogAnswerer Answerer({"name:" + Path("post"), "filter:1|name:" + Path("notes.txt"),
+                                  "cancel", "name:" + Path("post.bbc"), "cancel"});
+        Form.SaveButtonClick(nullptr);  // saves post.bbc: the default suffix
+        Form.SaveButtonClick(nullptr);  // saves notes.txt with the text entry
+        Form.SaveButtonClick(nullptr);  // cancelled
+        Set(*Form.BBMemo, "changed|");
+        Form.OpenButtonClick(nullptr);  // opens post.bbc
+        Form.OpenButtonClick(nullptr);  // cancelled
+        QCOMPARE(ReadBytes(Path("post.bbc")), QByteArray("saved\r\ntext"));
+        QCOMPARE(ReadBytes(Path("notes.txt")), QByteArray("saved\r\ntext"));
+        QCOMPARE(Get(*Form.BBMemo), "|saved\r\ntext");
+
+        QCOMPARE(Answerer.Seen.size(), 5);
+        QCOMPARE(Answerer.Seen[0].Name, "");
+        QCOMPARE(Answerer.Seen[0].Filter, BbcFilter);
+        QCOMPARE(Answerer.Seen[1].Name, "post.bbc");
+        QCOMPARE(Answerer.Seen[2].Name, "notes.txt");
+        QCOMPARE(Answerer.Seen[2].Filter, TxtFilter);
+        QCOMPARE(Answerer.Seen[3].Name, "");  // the open dialog's own memory
+        QCOMPARE(Answerer.Seen[3].Filter, BbcFilter);
+        QCOMPARE(Answerer.Seen[4].Name, "post.bbc");
+        QCOMPARE(Form.SaveDialog->FileName, Path("notes.txt"));
+        QCOMPARE(Form.SaveDialog->FilterIndex, 1);
+        QCOMPARE(Form.OpenDialog->FileName, Path("post.bbc"));
+        QCOMPARE(Form.OpenDialog->FilterIndex, 0);
+    }
+
+    // Opening a name that does not exist from the real button: the dialog accepts it, the
+    // error box names the full path, and the editor keeps its text.
+    void openFailureShown()
+    {
+        TMainForm Form;
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        Set(*Form.BBMemo, "ke^ep|");
+        TDialogAnswerer Answerer({"name:" + Path("absent.bbc")});
+        QTest::mouseClick(Form.OpenButton, Qt::LeftButton);
+        QCOMPARE(Answerer.Boxes, QStringList{"Cannot open file \"" + Path("absent.bbc") +
+                                             "\". No such file or directory."});
+        QCOMPARE(Get(*Form.BBMemo), "ke^ep|");
+        QCOMPARE(Form.OpenDialog->FileName, Path("absent.bbc"));
+    }
+};
+
+QTEST_MAIN(TDocumentFilesTest)
+#include "tst_DocumentFiles.moc"

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFileDialog>
+
+// A file dialog for documents: BB code files and text files, default suffix "bbc". It
+// remembers, for the run, the name confirmed last and the filter entry chosen with it, and
+// starts from them; a cancelled dialog remembers what it did before.
+class TDocumentDialog : public QFileDialog {
+    Q_OBJECT
+
+public:
+    TDocumentDialog(QWidget* Parent, AcceptMode Mode);
+
+    // Shows the dialog modally; true when the user confirmed a name.
+    bool Execute();
+
+    // The full name confirmed last; empty until a name is confirmed.
+    QString FileName;
+    // The filter entry confirmed last, counted from 0.
+    int FilterIndex = 0;
+};
