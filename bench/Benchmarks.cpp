@@ -1,0 +1,424 @@
+// Benchmarks of the real main window on the offscreen platform, each against the floor
+// that Qt itself sets on the same machine. Prints one table of ratios at the end.
+//   Benchmarks           every size, 10 KB to 100 MB
+//   Benchmarks --quick   the smallest size once, as CI runs it
+
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QWindow>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "BBMemo.h"
+#include "DocumentFiles.h"
+#include "MainUnit.h"
+#include "Posts.h"
+#include "RegionalFormats.h"
+
+namespace {
+struct TSize {
+    const char* Name;
+    qsizetype Bytes;
+    int Iterations;
+};
+constexpr TSize AllSizes[] = {{"10KB", 10'000, 50},
+                              {"1MB", 1'000'000, 10},
+                              {"10MB", 10'000'000, 3},
+                              {"100MB", 100'000'000, 2}};
+constexpr int CommandIterations = 200;
+const QSize EditorSize{862, 577};
+
+bool Quick = false;
+QTemporaryDir Folder;
+
+void Settle() { QApplication::processEvents(); }
+
+void WaitUntilExposed(QWidget& Widget)
+{
+    Widget.show();
+    while (Widget.windowHandle() == nullptr || !Widget.windowHandle()->isExposed()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    Settle();
+}
+
+QString PostFile(const TSize& Size, bool SingleParagraph = false)
+{
+    const QString Path = Folder.filePath(QStringLiteral("%1%2.bbc")
+                                             .arg(QLatin1String(Size.Name))
+                                             .arg(SingleParagraph ? "-paragraph" : ""));
+    if (!QFile::exists(Path)) {
+        QFile File(Path);
+        File.open(QIODevice::WriteOnly);
+        File.write(GeneratedPost(Size.Bytes, SingleParagraph));
+    }
+    return Path;
+}
+
+QString ReadAndDecode(const QString& Path)
+{
+    QFile File(Path);
+    File.open(QIODevice::ReadOnly);
+    QStringDecoder Utf8(QStringDecoder::Utf8);
+    return Utf8.decode(File.readAll());
+}
+
+// Main windows holding a post, kept for every benchmark of that post.
+std::map<QString, std::unique_ptr<TMainForm>> Forms;
+
+TMainForm& FormWith(const QString& Path)
+{
+    std::unique_ptr<TMainForm>& Form = Forms[Path];
+    if (!Form) {
+        Form = std::make_unique<TMainForm>();
+        WaitUntilExposed(*Form);
+        Form->BBMemo->ReplaceWholeText(ReadDocument(Path));
+        Settle();
+    }
+    return *Form;
+}
+
+void PlaceCaret(TBBMemo& Memo, int Anchor, int Position)
+{
+    QTextCursor Cursor = Memo.textCursor();
+    Cursor.setPosition(Anchor);
+    Cursor.setPosition(Position, QTextCursor::KeepAnchor);
+    Memo.setTextCursor(Cursor);
+}
+
+// Five characters selected near the end of the post.
+void SelectNearEnd(TBBMemo& Memo)
+{
+    const int Start = Memo.document()->lastBlock().previous().position() + 10;
+    PlaceCaret(Memo, Start, Start + 5);
+}
+
+// The caret on the second row of the last wrapped paragraph.
+void CaretOnWrappedRow(TBBMemo& Memo)
+{
+    for (QTextBlock Block = Memo.document()->lastBlock(); Block.isValid();
+         Block = Block.previous()) {
+        PlaceCaret(Memo, Block.position(), Block.position());
+        Memo.CaretLine();  // lays the block out
+        if (Block.layout()->lineCount() >= 2) {
+            const int Row = Block.position() + Block.layout()->lineAt(1).textStart() + 2;
+            PlaceCaret(Memo, Row, Row);
+            return;
+        }
+    }
+}
+
+// The caret on the last row of the first paragraph.
+void CaretOnLastRowOfFirstParagraph(TBBMemo& Memo)
+{
+    const QTextBlock Block = Memo.document()->firstBlock();
+    PlaceCaret(Memo, Block.position(), Block.position());
+    Memo.CaretLine();
+    const QTextLayout* Layout = Block.layout();
+    const int Row = Block.position() + Layout->lineAt(Layout->lineCount() - 1).textStart() + 1;
+    PlaceCaret(Memo, Row, Row);
+}
+
+struct TCommand {
+    const char* Name;
+    std::function<void(TBBMemo&)> Prepare;
+    std::function<void(TMainForm&)> Run;
+};
+
+const TCommand Commands[] = {
+    {"framing (bold)", SelectNearEnd, [](TMainForm& Form) { Form.BoldClick(nullptr); }},
+    {"line mode on a wrapped row", CaretOnWrappedRow,
+     [](TMainForm& Form) { Form.BoldClick(nullptr); }},
+    {"snippet (IMHO)", SelectNearEnd, [](TMainForm& Form) { Form.ImhoButtonClick(nullptr); }},
+    {"colour entry (red)", SelectNearEnd, [](TMainForm& Form) { Form.RedButton->trigger(); }},
+};
+
+void RunCommand(benchmark::State& State, const QString& Path, const TCommand& Command)
+{
+    TMainForm& Form = FormWith(Path);
+    for (auto _ : State) {
+        State.PauseTiming();
+        Command.Prepare(*Form.BBMemo);
+        Settle();
+        State.ResumeTiming();
+        Command.Run(Form);
+        Settle();
+    }
+}
+
+void OpenCommand(benchmark::State& State, const QString& Path)
+{
+    TMainForm Form;
+    WaitUntilExposed(Form);
+    for (auto _ : State) {
+        State.PauseTiming();
+        Form.BBMemo->ReplaceWholeText(QString());
+        Settle();
+        State.ResumeTiming();
+        Form.BBMemo->ReplaceWholeText(ReadDocument(Path));
+        Settle();
+    }
+}
+
+void OpenFloor(benchmark::State& State, const QString& Path)
+{
+    QPlainTextEdit Editor;
+    Editor.resize(EditorSize);
+    WaitUntilExposed(Editor);
+    for (auto _ : State) {
+        State.PauseTiming();
+        Editor.clear();
+        Settle();
+        State.ResumeTiming();
+        Editor.setPlainText(ReadAndDecode(Path));
+        Settle();
+    }
+}
+
+void SaveCommand(benchmark::State& State, const QString& Path)
+{
+    TMainForm& Form = FormWith(Path);
+    const QString Target = Path + QStringLiteral(".saved");
+    for (auto _ : State) {
+        WriteDocument(Target, Form.BBMemo->WholeText());
+    }
+}
+
+void SaveFloor(benchmark::State& State, const QString& Path)
+{
+    QPlainTextEdit Editor;
+    Editor.resize(EditorSize);
+    Editor.setPlainText(ReadAndDecode(Path));
+    const QString Target = Path + QStringLiteral(".floor");
+    for (auto _ : State) {
+        QFile File(Target);
+        File.open(QIODevice::WriteOnly);
+        File.write(Editor.document()->toRawText().toUtf8());
+    }
+}
+
+// One layout of the whole paragraph at the editor's width: the least that a command
+// splitting it can cost.
+void LayoutFloor(benchmark::State& State, const QString& Path)
+{
+    TMainForm& Form = FormWith(Path);
+    const QTextBlock Block = Form.BBMemo->document()->firstBlock();
+    for (auto _ : State) {
+        QTextLayout Layout(Block.text(), Form.BBMemo->font());
+        Layout.setTextOption(Form.BBMemo->document()->defaultTextOption());
+        Layout.beginLayout();
+        const qreal Width = Form.BBMemo->viewport()->width();
+        for (QTextLine Line = Layout.createLine(); Line.isValid(); Line = Layout.createLine()) {
+            Line.setLineWidth(Width);
+        }
+        Layout.endLayout();
+    }
+}
+
+// Child processes: start-up and peak memory must be measured in a fresh process.
+double ChildMilliseconds(const QStringList& Arguments)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    QProcess::execute(QCoreApplication::applicationFilePath(), Arguments);
+    return double(Timer.nsecsElapsed()) / 1e6;
+}
+
+void StartupCommand(benchmark::State& State)
+{
+    for (auto _ : State) {
+        State.SetIterationTime(
+            ChildMilliseconds({QStringLiteral("--child"), QStringLiteral("startup-form")}) / 1e3);
+    }
+}
+
+void StartupFloor(benchmark::State& State)
+{
+    for (auto _ : State) {
+        State.SetIterationTime(
+            ChildMilliseconds({QStringLiteral("--child"), QStringLiteral("startup-bare")}) / 1e3);
+    }
+}
+
+long PeakKilobytes(const QString& Mode, const QString& Path)
+{
+    QProcess Child;
+    Child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), Mode, Path});
+    Child.waitForFinished(-1);
+    return Child.readAllStandardOutput().trimmed().toLong();
+}
+
+long OwnPeakKilobytes()
+{
+    QFile Status(QStringLiteral("/proc/self/status"));
+    Status.open(QIODevice::ReadOnly);
+    for (const QByteArray& Line : Status.readAll().split('\n')) {
+        if (Line.startsWith("VmHWM:")) {
+            return Line.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
+    return 0;
+}
+
+int RunChild(int argc, char* argv[])
+{
+    QApplication Application(argc, argv);
+    const QString Mode = QString::fromLatin1(argv[2]);
+    if (Mode == QStringLiteral("startup-form")) {
+        ReadRegionalFormats();
+        TMainForm Form;
+        WaitUntilExposed(Form);
+    } else if (Mode == QStringLiteral("startup-bare")) {
+        QPlainTextEdit Editor;
+        Editor.resize(EditorSize);
+        WaitUntilExposed(Editor);
+    } else if (Mode == QStringLiteral("memory-form")) {
+        TMainForm Form;
+        WaitUntilExposed(Form);
+        Form.BBMemo->ReplaceWholeText(ReadDocument(QString::fromLocal8Bit(argv[3])));
+        Settle();
+        std::printf("%ld\n", OwnPeakKilobytes());
+    } else if (Mode == QStringLiteral("memory-bare")) {
+        QPlainTextEdit Editor;
+        Editor.resize(EditorSize);
+        WaitUntilExposed(Editor);
+        Editor.setPlainText(ReadAndDecode(QString::fromLocal8Bit(argv[3])));
+        Settle();
+        std::printf("%ld\n", OwnPeakKilobytes());
+    }
+    return 0;
+}
+
+// Collects every benchmark's time per iteration, in milliseconds, by name.
+class TCollector : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> Milliseconds;
+
+    void ReportRuns(const std::vector<Run>& Runs) override
+    {
+        for (const Run& Each : Runs) {
+            const std::string Full = Each.benchmark_name();
+            Milliseconds[Full.substr(0, Full.find("/iterations:"))] =
+                Each.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(Each.time_unit);
+        }
+        ConsoleReporter::ReportRuns(Runs);
+    }
+};
+
+struct TRow {
+    std::string Measure;
+    double Ours;
+    double Floor;
+    double Target;
+    const char* Unit;
+};
+
+std::string Name(const char* Kind, const char* Size) { return std::string(Kind) + "/" + Size; }
+
+template <typename TFunction, typename... TArguments>
+void Register(const std::string& Name, int Iterations, TFunction Function, TArguments... Arguments)
+{
+    benchmark::RegisterBenchmark(Name.c_str(), Function, Arguments...)
+        ->Iterations(Quick ? 1 : Iterations)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc >= 3 && qstrcmp(argv[1], "--child") == 0) {
+        return RunChild(argc, argv);
+    }
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    for (int I = 1; I < argc; ++I) {
+        Quick = Quick || qstrcmp(argv[I], "--quick") == 0;
+    }
+    QApplication Application(argc, argv);
+    const auto Sizes = Quick ? std::vector<TSize>{AllSizes[0]}
+                             : std::vector<TSize>(std::begin(AllSizes), std::end(AllSizes));
+    const TSize& Smallest = Sizes.front();
+    const TSize& Largest = Sizes.back();
+    const TSize Paragraph{"1MB", Quick ? 10'000 : 1'000'000, 0};
+
+    for (const TSize& Size : Sizes) {
+        Register(Name("open", Size.Name), Size.Iterations, OpenCommand, PostFile(Size));
+        Register(Name("open floor", Size.Name), Size.Iterations, OpenFloor, PostFile(Size));
+        Register(Name("save", Size.Name), Size.Iterations, SaveCommand, PostFile(Size));
+        Register(Name("save floor", Size.Name), Size.Iterations, SaveFloor, PostFile(Size));
+    }
+    for (const TSize* Size : Quick ? std::vector<const TSize*>{&Smallest}
+                                   : std::vector<const TSize*>{&Smallest, &Largest}) {
+        for (const TCommand& Command : Commands) {
+            Register(Name(Command.Name, Size->Name), CommandIterations, RunCommand, PostFile(*Size),
+                     Command);
+        }
+    }
+    const TCommand SplitParagraph{"split the single paragraph", CaretOnLastRowOfFirstParagraph,
+                                  [](TMainForm& Form) { Form.BoldClick(nullptr); }};
+    Register(Name(SplitParagraph.Name, Paragraph.Name), 20, RunCommand, PostFile(Paragraph, true),
+             SplitParagraph);
+    Register(Name("paragraph layout floor", Paragraph.Name), 20, LayoutFloor,
+             PostFile(Paragraph, true));
+    benchmark::RegisterBenchmark("startup", StartupCommand)
+        ->Iterations(Quick ? 1 : 10)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("startup floor", StartupFloor)
+        ->Iterations(Quick ? 1 : 10)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+
+    benchmark::Initialize(&argc, argv);
+    TCollector Collector;
+    benchmark::RunSpecifiedBenchmarks(&Collector);
+    Forms.clear();
+
+    std::vector<TRow> Rows;
+    const auto Ms = [&](const std::string& Key) { return Collector.Milliseconds[Key]; };
+    for (const TSize& Size : Sizes) {
+        Rows.push_back({std::string("open ") + Size.Name, Ms(Name("open", Size.Name)),
+                        Ms(Name("open floor", Size.Name)), 1.3, "ms"});
+    }
+    for (const TSize& Size : Sizes) {
+        Rows.push_back({std::string("save ") + Size.Name, Ms(Name("save", Size.Name)),
+                        Ms(Name("save floor", Size.Name)), 1.3, "ms"});
+    }
+    for (const TCommand& Command : Commands) {
+        Rows.push_back(
+            {std::string(Command.Name) + ", " + Largest.Name + " against " + Smallest.Name,
+             Ms(Name(Command.Name, Largest.Name)), Ms(Name(Command.Name, Smallest.Name)), 2.0,
+             "ms"});
+    }
+    Rows.push_back(
+        {std::string(SplitParagraph.Name) + " (" + Paragraph.Name + ") against one layout of it",
+         Ms(Name(SplitParagraph.Name, Paragraph.Name)),
+         Ms(Name("paragraph layout floor", Paragraph.Name)), 2.0, "ms"});
+    Rows.push_back({"start-up to the window shown", Ms("startup"), Ms("startup floor"), 1.3, "ms"});
+    const QString MemoryPost = PostFile(Largest);
+    Rows.push_back({std::string("peak memory after opening ") + Largest.Name,
+                    double(PeakKilobytes(QStringLiteral("memory-form"), MemoryPost)) / 1024,
+                    double(PeakKilobytes(QStringLiteral("memory-bare"), MemoryPost)) / 1024, 1.5,
+                    "MiB"});
+
+    std::printf("\n| measure | ours | floor | ratio | target |\n|---|---:|---:|---:|---:|\n");
+    for (const TRow& Row : Rows) {
+        std::printf("| %s | %.2f %s | %.2f %s | %.2f | %.1f |\n", Row.Measure.c_str(), Row.Ours,
+                    Row.Unit, Row.Floor, Row.Unit, Row.Floor > 0 ? Row.Ours / Row.Floor : 0.0,
+                    Row.Target);
+    }
+    return 0;
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QByteArray>
+
+// A generated forum post of about Bytes bytes of UTF-8: Russian and English prose with
+// BBCode, in lines of about 200 characters with CR LF breaks, or as one single paragraph.
+QByteArray GeneratedPost(qsizetype Bytes, bool SingleParagraph = false);

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and prints the table of ratios against Qt's own floor.
+#   bench/run.sh            every size, 10 KB to 100 MB
+#   bench/run.sh --quick    the smallest size once
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-bench --target Benchmarks -j"$(nproc)" >/dev/null
+QT_QPA_PLATFORM=offscreen build-bench/bench/Benchmarks --benchmark_color=false "$@" 2>/dev/null | sed -n '/^| measure/,$p'
