@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -84,7 +85,7 @@ TMainForm& FormWith(const QString& Path)
     if (!Form) {
         Form = std::make_unique<TMainForm>();
         WaitUntilExposed(*Form);
-        Form->BBMemo->ReplaceWholeText(ReadDocument(Path));
+        Form->LoadDocument(Path);
         Settle();
     }
     return *Form;
@@ -148,6 +149,11 @@ const TCommand Commands[] = {
 void RunCommand(benchmark::State& State, const QString& Path, const TCommand& Command)
 {
     TMainForm& Form = FormWith(Path);
+    // One run before timing: the first edit of a block can make Qt's plain-text layout walk
+    // every block once, to find the widest; that one-off cost is measured apart.
+    Command.Prepare(*Form.BBMemo);
+    Command.Run(Form);
+    Settle();
     for (auto _ : State) {
         State.PauseTiming();
         Command.Prepare(*Form.BBMemo);
@@ -167,7 +173,7 @@ void OpenCommand(benchmark::State& State, const QString& Path)
         Form.BBMemo->ReplaceWholeText(QString());
         Settle();
         State.ResumeTiming();
-        Form.BBMemo->ReplaceWholeText(ReadDocument(Path));
+        Form.LoadDocument(Path);
         Settle();
     }
 }
@@ -192,7 +198,7 @@ void SaveCommand(benchmark::State& State, const QString& Path)
     TMainForm& Form = FormWith(Path);
     const QString Target = Path + QStringLiteral(".saved");
     for (auto _ : State) {
-        WriteDocument(Target, Form.BBMemo->WholeText());
+        Form.SaveDocument(Target);
     }
 }
 
@@ -206,6 +212,23 @@ void SaveFloor(benchmark::State& State, const QString& Path)
         QFile File(Target);
         File.open(QIODevice::WriteOnly);
         File.write(Editor.document()->toRawText().toUtf8());
+    }
+}
+
+// The floor with the one step that saving adds on purpose: syncing the file to the disk
+// before it replaces the old one, so that a crash cannot leave an empty file behind.
+void DurableSaveFloor(benchmark::State& State, const QString& Path)
+{
+    QPlainTextEdit Editor;
+    Editor.resize(EditorSize);
+    Editor.setPlainText(ReadAndDecode(Path));
+    const QString Target = Path + QStringLiteral(".durable");
+    for (auto _ : State) {
+        QFile File(Target);
+        File.open(QIODevice::WriteOnly);
+        File.write(Editor.document()->toRawText().toUtf8());
+        File.flush();
+        ::fsync(File.handle());
     }
 }
 
@@ -287,7 +310,7 @@ int RunChild(int argc, char* argv[])
     } else if (Mode == QStringLiteral("memory-form")) {
         TMainForm Form;
         WaitUntilExposed(Form);
-        Form.BBMemo->ReplaceWholeText(ReadDocument(QString::fromLocal8Bit(argv[3])));
+        Form.LoadDocument(QString::fromLocal8Bit(argv[3]));
         Settle();
         std::printf("%ld\n", OwnPeakKilobytes());
     } else if (Mode == QStringLiteral("memory-bare")) {
@@ -359,6 +382,8 @@ int main(int argc, char* argv[])
         Register(Name("open floor", Size.Name), Size.Iterations, OpenFloor, PostFile(Size));
         Register(Name("save", Size.Name), Size.Iterations, SaveCommand, PostFile(Size));
         Register(Name("save floor", Size.Name), Size.Iterations, SaveFloor, PostFile(Size));
+        Register(Name("durable save floor", Size.Name), Size.Iterations, DurableSaveFloor,
+                 PostFile(Size));
     }
     for (const TSize* Size : Quick ? std::vector<const TSize*>{&Smallest}
                                    : std::vector<const TSize*>{&Smallest, &Largest}) {
@@ -396,6 +421,11 @@ int main(int argc, char* argv[])
     for (const TSize& Size : Sizes) {
         Rows.push_back({std::string("save ") + Size.Name, Ms(Name("save", Size.Name)),
                         Ms(Name("save floor", Size.Name)), 1.3, "ms"});
+    }
+    for (const TSize& Size : Sizes) {
+        Rows.push_back({std::string("save ") + Size.Name + " against a floor that syncs to disk",
+                        Ms(Name("save", Size.Name)), Ms(Name("durable save floor", Size.Name)), 1.3,
+                        "ms"});
     }
     for (const TCommand& Command : Commands) {
         Rows.push_back(

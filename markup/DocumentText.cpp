@@ -47,4 +47,8 @@ QString DecodeDocument(QByteArrayView Bytes)
     return DecodeWindows1251(Bytes);
 }
 
-QByteArray EncodeDocument(QStringView Text) { return Text.toUtf8(); }
+QByteArray EncodeDocument(QStringView Text)
+{
+    // The three bytes of U+2029 shrink to two in place: the text is not copied again.
+    return Text.toUtf8().replace("\xE2\x80\xA9", "\r\n");
+}

@@ -178,15 +178,16 @@ private slots:
         QFETCH(QString, Text);
         QFETCH(QByteArray, Saved);
         WriteBytes(Path("in.bbc"), File);
-        TBBMemo Memo;
+        TMainForm Form;
+        TBBMemo& Memo = *Form.BBMemo;
         Set(Memo, "some ^older| text");
-        Memo.ReplaceWholeText(ReadDocument(Path("in.bbc")));
+        Form.LoadDocument(Path("in.bbc"));
         QCOMPARE(Memo.WholeText(), Text);
         QCOMPARE(Memo.textCursor().position(), 0);
         QVERIFY(!Memo.textCursor().hasSelection());
         QVERIFY(!Memo.document()->isUndoAvailable());
 
-        WriteDocument(Path("out.bbc"), Memo.WholeText());
+        Form.SaveDocument(Path("out.bbc"));
         QCOMPARE(ReadBytes(Path("out.bbc")), Saved);
         QCOMPARE(ReadDocument(Path("out.bbc")), Text);
     }
@@ -290,7 +291,7 @@ private slots:
             const rlimit Limit{4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &Limit);
             const QByteArray Message =
-                FailureOf([&] { WriteDocument(Target, QString(100000, u'x')); }).toUtf8();
+                FailureOf([&] { WriteDocument(Target, QByteArray(100000, 'x')); }).toUtf8();
             (void)::write(Pipe[1], Message.constData(), size_t(Message.size()));
             ::_exit(0);
         }

@@ -53,7 +53,7 @@ void TBBMemo::InsertLine(int Line, const QString& Text)
     InsertUndoless(Cursor, Text + QStringLiteral("\r\n"));
 }
 
-QString TBBMemo::WholeText() const { return ToCrLf(document()->toRawText()); }
+QString TBBMemo::WholeText() const { return ToCrLf(EditorText()); }
 
 void TBBMemo::ReplaceWholeText(QString Text)
 {
@@ -63,7 +63,7 @@ void TBBMemo::ReplaceWholeText(QString Text)
         Text.truncate(Zero);
     }
     // The document counts one more character than its text: the last block's end.
-    if (Text.size() == document()->characterCount() - 1 && Text == document()->toRawText()) {
+    if (Text.size() == document()->characterCount() - 1 && Text == EditorText()) {
         return;
     }
     viewport()->setUpdatesEnabled(false);
@@ -76,6 +76,12 @@ void TBBMemo::ReplaceWholeText(QString Text)
     } catch (const std::bad_alloc&) {
         throw EFailure(QStringLiteral("Text exceeds memo capacity"));
     }
+}
+
+QString TBBMemo::EditorText() const
+{
+    // Unlike toPlainText(), the raw text keeps no-break spaces and line separators.
+    return document()->toRawText();
 }
 
 const QTextLayout& TBBMemo::LaidOut(const QTextBlock& Block) const

@@ -22,6 +22,10 @@ public:
     QString WholeText() const override;
     void ReplaceWholeText(QString Text) override;
 
+    // The whole text as the editor holds it, a paragraph separator (U+2029) for each line
+    // break: the cheapest copy of a huge text.
+    QString EditorText() const;
+
 private:
     // The block's layout, laying the block out first if the editor has not done so yet.
     const QTextLayout& LaidOut(const QTextBlock& Block) const;

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QObject>
 
 // A file dialog for documents: BB code files and text files, default suffix "bbc". It
 // remembers, for the run, the name confirmed last and the filter entry chosen with it, and
-// starts from them; a cancelled dialog remembers what it did before.
-class TDocumentDialog : public QFileDialog {
+// starts from them; a cancelled dialog remembers what it did before. The platform's dialog
+// itself is made when it is first needed, which keeps the program's start quick.
+class TDocumentDialog : public QObject {
     Q_OBJECT
 
 public:
-    TDocumentDialog(QWidget* Parent, AcceptMode Mode);
+    TDocumentDialog(QWidget* Parent, QFileDialog::AcceptMode Mode);
 
     // Shows the dialog modally; true when the user confirmed a name.
     bool Execute();
@@ -18,4 +20,11 @@ public:
     QString FileName;
     // The filter entry confirmed last, counted from 0.
     int FilterIndex = 0;
+
+private:
+    QFileDialog& Dialog();
+
+    QWidget* FParent;
+    QFileDialog::AcceptMode FMode;
+    QFileDialog* FDialog = nullptr;
 };

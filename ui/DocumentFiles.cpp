@@ -123,14 +123,13 @@ QString ReadDocument(const QString& FileName)
     }
 }
 
-void WriteDocument(const QString& FileName, const QString& Text)
+void WriteDocument(const QString& FileName, const QByteArray& Bytes)
 {
     RefuseUnwritableTarget(FileName);
     QSaveFile File(FileName);
     if (!File.open(QIODevice::WriteOnly)) {
         FailCreate(FileName, File.errorString());
     }
-    const QByteArray Bytes = EncodeDocument(Text);
     if (File.write(Bytes) != Bytes.size()) {
         File.cancelWriting();
         throw EFailure(QStringLiteral("Stream write error"));

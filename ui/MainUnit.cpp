@@ -12,6 +12,7 @@
 #include "DatedQuote.h"
 #include "DocumentDialog.h"
 #include "DocumentFiles.h"
+#include "DocumentText.h"
 #include "FailureDisplay.h"
 #include "Framing.h"
 #include "HintStyle.h"
@@ -281,15 +282,27 @@ void TMainForm::RunSnippet(TSnippet Snippet)
 void TMainForm::OpenButtonClick(QObject*)
 {
     if (OpenDialog->Execute()) {
-        BBMemo->ReplaceWholeText(ReadDocument(OpenDialog->FileName));
+        LoadDocument(OpenDialog->FileName);
     }
 }
 
 void TMainForm::SaveButtonClick(QObject*)
 {
     if (SaveDialog->Execute()) {
-        WriteDocument(SaveDialog->FileName, BBMemo->WholeText());
+        SaveDocument(SaveDialog->FileName);
     }
+}
+
+void TMainForm::LoadDocument(const QString& FileName)
+{
+    BBMemo->ReplaceWholeText(ReadDocument(FileName));
+}
+
+void TMainForm::SaveDocument(const QString& FileName)
+{
+    // Encoded straight from the editor's own text: for a huge post this spares a copy of
+    // it with CR LF, and writes the same bytes.
+    WriteDocument(FileName, EncodeDocument(BBMemo->EditorText()));
 }
 
 void TMainForm::QuoteDateClick(QObject*)

@@ -29,6 +29,10 @@ public:
     // Wraps the selection in the opening and the closing text.
     void FrameString(const QString& Opening, const QString& Closing);
 
+    // The open and save commands past their dialogs.
+    void LoadDocument(const QString& FileName);
+    void SaveDocument(const QString& FileName);
+
     void OpenButtonClick(QObject* Sender);
     void SaveButtonClick(QObject* Sender);
     void CodeButtonClick(QObject* Sender);
