@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libbenchmark-dev)
+BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins)
+# The benchmarks, the Debian package and the validators of its desktop files.
+TEST_PACKAGES=(libbenchmark-dev dpkg-dev desktop-file-utils appstream)
 
 install_missing() {
     local missing=()
@@ -30,11 +32,11 @@ configure_and_build() {
 case "${1:-}" in
     run)
         install_missing "${BUILD_PACKAGES[@]}"
-        configure_and_build build
+        configure_and_build build -DBUILD_TESTING=OFF -DTAGSMITH_BENCHMARKS=OFF
         exec build/app/Tagsmith
         ;;
     test)
-        install_missing "${BUILD_PACKAGES[@]}"
+        install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
         werror=OFF
         [ -n "${CI:-}" ] && werror=ON
         configure_and_build build-test -DTAGSMITH_WERROR="$werror"

@@ -1,9 +1,9 @@
 #include <QApplication>
 
-#include "ApplicationTitle.h"
 #include "ImageList.h"
 #include "MainUnit.h"
 #include "RegionalFormats.h"
+#include "TerminationRequest.h"
 
 int main(int argc, char* argv[])
 {
@@ -13,6 +13,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(MainIcon());
 
     TMainForm MainForm;
+    CloseOnTerminationRequest(MainForm);
     MainForm.show();
     MainForm.activateWindow();
     return QApplication::exec();

@@ -1,6 +1,7 @@
 // The main window as the user meets it: layout, tool bar, hints, drop-down menus, focus,
 // and closing.
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLayout>
@@ -246,6 +247,35 @@ private slots:
         QTest::mouseClick(Form->SymbolsButton, Qt::LeftButton, {}, ArrowPart(Form->SymbolsButton));
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
         QCOMPARE(Get(*Form->BBMemo), QStringLiteral("a^b|c"));
+    }
+
+    // Screen readers can announce every tool button, menu entry and the editing area.
+    void everyControlNamed()
+    {
+        const auto Name = [](QObject* Object) {
+            QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(Object);
+            return Interface != nullptr ? Interface->text(QAccessible::Name) : QString();
+        };
+        QStringList Nameless;
+        for (QToolButton* Button : Form->findChildren<QToolButton*>()) {
+            if (Name(Button).isEmpty()) {
+                Nameless << Button->objectName();
+            }
+        }
+        for (QMenu* Menu : {static_cast<QMenu*>(Form->QuoteMenu), static_cast<QMenu*>(Form->ColorsMenu)}) {
+            QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(Menu);
+            QCOMPARE(Interface->childCount(), Menu->actions().size());
+            for (int Entry = 0; Entry < Interface->childCount(); ++Entry) {
+                if (Interface->child(Entry)->text(QAccessible::Name).isEmpty()) {
+                    Nameless << Menu->actions().at(Entry)->objectName();
+                }
+            }
+        }
+        if (Name(Form->BBMemo).isEmpty()) {
+            Nameless << "BBMemo";
+        }
+        QCOMPARE(Nameless, QStringList());
+        QCOMPARE(Name(Form->Bold), "Жирный");
     }
 
     // Closing the window ends the event loop at once with status 0, unsaved text or not.

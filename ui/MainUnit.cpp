@@ -162,6 +162,7 @@ TMainForm::TMainForm(QWidget* Parent)
 
     BBMemo = new TBBMemo(this);
     BBMemo->setObjectName(QStringLiteral("BBMemo"));
+    BBMemo->setAccessibleName(QStringLiteral("Текст сообщения"));
 
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
@@ -232,6 +233,7 @@ void TMainForm::AddToolItem(const TToolItem& Item)
     Button->setIconSize(GlyphSize);
     Button->setIcon(MainMenuImages.Icon(Item.Glyph));
     Button->setToolTip(QString::fromUtf16(Item.Hint));
+    Button->setAccessibleName(Button->toolTip());
     Button->setToolTipDuration(HintDurationMs);
     if (Item.Kind == TItemKind::DropDown) {
         Button->setPopupMode(QToolButton::MenuButtonPopup);
