@@ -2,12 +2,17 @@
 # Builds BB Tagsmith and runs it or its tests; installs the Debian packages it needs first.
 #   ./build.sh run    build and start the editor
 #   ./build.sh test   build and run every test
+#   ./build.sh sanitize [SECONDS]
+#                     build with clang, AddressSanitizer and UndefinedBehaviorSanitizer, run
+#                     every test, then each fuzz target for SECONDS (default 20)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins)
 # The benchmarks, the Debian package and the validators of its desktop files.
 TEST_PACKAGES=(libbenchmark-dev dpkg-dev desktop-file-utils appstream)
+# clang with its sanitizer and libFuzzer runtimes.
+SANITIZE_PACKAGES=(clang libclang-rt-14-dev)
 
 install_missing() {
     local missing=()
@@ -42,8 +47,27 @@ case "${1:-}" in
         configure_and_build build-test -DTAGSMITH_WERROR="$werror"
         ctest --test-dir build-test --output-on-failure -j"$(nproc)"
         ;;
+    sanitize)
+        install_missing "${BUILD_PACKAGES[@]}" "${SANITIZE_PACKAGES[@]}"
+        CC=clang CXX=clang++ configure_and_build build-sanitize -DTAGSMITH_SANITIZE=ON \
+            -DTAGSMITH_FUZZ=ON -DTAGSMITH_BENCHMARKS=OFF -DTAGSMITH_WERROR="${CI:+ON}"
+        export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp"
+        ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" -E 'package_smoke'
+        seconds=${2:-20}
+        for target in document datetime framing; do
+            work=$(mktemp -d)
+            echo "fuzz_$target for $seconds s"
+            build-sanitize/fuzz/fuzz_$target -max_total_time="$seconds" -max_len=4096 \
+                -artifact_prefix="$work/" "$work" "fuzz/corpus/$target" 2>&1 | grep -E '^Done|ERROR|SUMMARY' || true
+            if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* >/dev/null 2>&1; then
+                echo "fuzz_$target found a failing input: $(ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* 2>/dev/null)"
+                exit 1
+            fi
+            rm -rf "$work"
+        done
+        ;;
     *)
-        echo "usage: $0 run|test" >&2
+        echo "usage: $0 run|test|sanitize [SECONDS]" >&2
         exit 2
         ;;
 esac

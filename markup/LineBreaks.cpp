@@ -19,7 +19,10 @@ const QChar* NextBreak(const QChar* Begin, const QChar* End)
 
 void Copy(QChar* To, const QChar* From, qsizetype Count)
 {
-    std::memmove(To, From, size_t(Count) * sizeof(QChar));
+    // An empty text may have no buffer at all, and memmove must not be given a null pointer.
+    if (Count > 0) {
+        std::memmove(To, From, size_t(Count) * sizeof(QChar));
+    }
 }
 }  // namespace
 

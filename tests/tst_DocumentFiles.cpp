@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <csignal>
+#include <functional>
 
 #include "BBMemo.h"
 #include "DocumentDialog.h"
@@ -79,6 +80,8 @@ public:
     }
     QList<TSeenDialog> Seen;
     QStringList Boxes;
+    // Runs while a file dialog is open, before it is answered.
+    std::function<void()> WhileOpen;
 
 private:
     void Poll()
@@ -104,6 +107,9 @@ private:
         auto* NameEdit = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(NameEdit != nullptr);
         Seen.append({NameEdit->text(), Dialog->selectedNameFilter()});
+        if (WhileOpen) {
+            WhileOpen();
+        }
         QStringList Steps =
             FAnswers.isEmpty() ? QStringList{"cancel"} : FAnswers.takeFirst().split('|');
         for (const QString& Step : Steps) {
@@ -305,6 +311,67 @@ private slots:
         QCOMPARE(ReadBytes(Target), QByteArray("old content"));
         QCOMPARE(QDir(Folder.path()).entryList({"full.bbc*"}, QDir::Files | QDir::Hidden),
                  QStringList{"full.bbc"});
+    }
+
+    // A folder the user may not enter: opening and saving fail with the system's reason and
+    // change nothing. Root may enter anything, so the calls run in a child without root.
+    void permissionDeniedFolder()
+    {
+        QVERIFY(QDir(Folder.path()).mkpath("private"));
+        WriteBytes(Path("private/post.bbc"), "secret");
+        QCOMPARE(::chmod(QFile::encodeName(Folder.path()).constData(), 0711), 0);
+        QCOMPARE(::chmod(QFile::encodeName(Path("private")).constData(), 0), 0);
+        int Pipe[2];
+        QCOMPARE(::pipe(Pipe), 0);
+        const pid_t Child = ::fork();
+        if (Child == 0) {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                ::_exit(1);
+            }
+            const QByteArray Messages =
+                (FailureOf([&] { ReadDocument(Path("private/post.bbc")); }) + '\n' + FailureOf([&] {
+                     WriteDocument(Path("private/post.bbc"), "new");
+                 })).toUtf8();
+            (void)::write(Pipe[1], Messages.constData(), size_t(Messages.size()));
+            ::_exit(0);
+        }
+        ::close(Pipe[1]);
+        QByteArray Received(1024, '\0');
+        const ssize_t Read = ::read(Pipe[0], Received.data(), size_t(Received.size()));
+        ::close(Pipe[0]);
+        ::waitpid(Child, nullptr, 0);
+        QCOMPARE(::chmod(QFile::encodeName(Path("private")).constData(), 0700), 0);
+        QCOMPARE(QString::fromUtf8(Received.left(qMax<ssize_t>(Read, 0))),
+                 "Cannot open file \"" + Path("private/post.bbc") + "\". Permission denied\n" +
+                     "Cannot create file \"" + Path("private/post.bbc") + "\". Permission denied");
+        QCOMPARE(ReadBytes(Path("private/post.bbc")), QByteArray("secret"));
+    }
+
+    // Another program replaces the file while a dialog is open: the open reads the new file
+    // whole, and the save replaces it whole with the editor's text.
+    void fileReplacedWhileDialogOpen()
+    {
+        TMainForm Form;
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        const QString Target = Path("shared.bbc");
+        WriteBytes(Target, "first version");
+        const auto ReplaceTarget = [&](const QByteArray& Bytes) {
+            WriteBytes(Path("incoming.tmp"), Bytes);
+            QCOMPARE(::rename(QFile::encodeName(Path("incoming.tmp")).constData(),
+                              QFile::encodeName(Target).constData()),
+                     0);
+        };
+        TDialogAnswerer Answerer({"name:" + Target, "name:" + Target});
+        Answerer.WhileOpen = [&] { ReplaceTarget("second version\nwhole"); };
+        Form.OpenButtonClick(nullptr);
+        QCOMPARE(Form.BBMemo->WholeText(), "second version\r\nwhole");
+
+        Set(*Form.BBMemo, "the editor's text|");
+        Answerer.WhileOpen = [&] { ReplaceTarget("third version"); };
+        Form.SaveButtonClick(nullptr);
+        QCOMPARE(ReadBytes(Target), QByteArray("the editor's text"));
+        QCOMPARE(Answerer.Boxes, QStringList());
     }
 
     // The saved file keeps the old file's permissions; a symbolic link keeps pointing at

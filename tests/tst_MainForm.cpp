@@ -262,7 +262,8 @@ private slots:
                 Nameless << Button->objectName();
             }
         }
-        for (QMenu* Menu : {static_cast<QMenu*>(Form->QuoteMenu), static_cast<QMenu*>(Form->ColorsMenu)}) {
+        for (QMenu* Menu :
+             {static_cast<QMenu*>(Form->QuoteMenu), static_cast<QMenu*>(Form->ColorsMenu)}) {
             QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(Menu);
             QCOMPARE(Interface->childCount(), Menu->actions().size());
             for (int Entry = 0; Entry < Interface->childCount(); ++Entry) {

@@ -3,10 +3,10 @@
 #include <QWidget>
 
 #ifdef Q_OS_UNIX
-#include <QSocketNotifier>
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QSocketNotifier>
+#include <csignal>
 
 namespace {
 // The signal handler only writes a byte here; the event loop reads it and closes the window.

@@ -1,0 +1,216 @@
+// A plain model of the editor and of the commands, written apart from TBBMemo, run side by
+// side with the real main window on random sequences of typing, selecting and commands.
+
+#include <QAbstractTextDocumentLayout>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <functional>
+
+#include "BBMemo.h"
+#include "MainUnit.h"
+
+namespace {
+const QString Break = QStringLiteral("\r\n");
+
+// The editor as a text with CR LF breaks, an anchor and a caret; every paragraph is one line.
+struct TModel {
+    QString Text;
+    qsizetype Anchor = 0;
+    qsizetype Caret = 0;
+
+    qsizetype Low() const { return qMin(Anchor, Caret); }
+    qsizetype High() const { return qMax(Anchor, Caret); }
+    QString Selected() const { return Text.mid(Low(), High() - Low()); }
+
+    void Replace(const QString& With)
+    {
+        Text.replace(Low(), High() - Low(), With);
+        Anchor = Caret = Low() + With.size();
+    }
+    qsizetype LineOf(qsizetype Position) const { return Text.left(Position).count(Break); }
+    qsizetype LineStart(qsizetype Line) const
+    {
+        qsizetype Start = 0;
+        for (qsizetype I = 0; I < Line; ++I) {
+            Start = Text.indexOf(Break, Start) + 2;
+        }
+        return Start;
+    }
+    void InsertLine(const QString& Line)
+    {
+        Anchor = Caret = LineStart(LineOf(High()));
+        Replace(Line + Break);
+    }
+    void Tag(const QString& Opening, const QString& Closing)
+    {
+        if (Selected().isEmpty()) {
+            InsertLine(Opening + Closing);
+        } else {
+            Replace(Opening + Selected() + Closing);
+        }
+    }
+};
+
+struct TCommand {
+    const char* Name;
+    void (TMainForm::*Handler)(QObject*);
+    const char16_t* Opening;
+    const char16_t* Closing;  // null for a snippet
+};
+
+const TCommand Commands[] = {
+    {"code", &TMainForm::CodeButtonClick, u"[code]", u"[/code]"},
+    {"quote", &TMainForm::QuoteButtonClick, u"[quote]", u"[/quote]"},
+    {"bold", &TMainForm::BoldClick, u"[b]", u"[/b]"},
+    {"bold italic", &TMainForm::BoldItalicButtonClick, u"[b][i]", u"[/i][/b]"},
+    {"italic", &TMainForm::ItalicButtonClick, u"[i]", u"[/i]"},
+    {"underlined", &TMainForm::UnderlinedButtonClick, u"[u]", u"[/u]"},
+    {"strike", &TMainForm::StrikeButtonClick, u"[s]", u"[/s]"},
+    {"left", &TMainForm::LeftButtonClick, u"[left]", u"[/left]"},
+    {"center", &TMainForm::CenterButtonClick, u"[center]", u"[/center]"},
+    {"right", &TMainForm::RightButtonClick, u"[right]", u"[/right]"},
+    {"colour", &TMainForm::ColorButtonClick, u"[color=]", u"[/color]"},
+    {"red", &TMainForm::RedButtonClick, u"[color=red]", u"[/color]"},
+    {"violet", &TMainForm::VioletButtonClick, u"[color=purple]", u"[/color]"},
+    {"light green", &TMainForm::LightGreenButtonClick, u"[color=Lawngreen]", u"[/color]"},
+    {"imho", &TMainForm::ImhoButtonClick, u"[b][i]ИМХО[/i][/b], ", nullptr},
+    {"postscript", &TMainForm::PostScriptumButtonClick, u"[b]P.S.[/b]", nullptr},
+};
+
+// Valid model positions: never between the CR and the LF of a break.
+qsizetype RandomPosition(QRandomGenerator& Random, const QString& Text)
+{
+    qsizetype Position = Random.bounded(int(Text.size() + 1));
+    if (Position > 0 && Position < Text.size() && Text[Position - 1] == u'\r') {
+        --Position;
+    }
+    return Position;
+}
+
+int QtPosition(const QString& Text, qsizetype Offset)
+{
+    return int(Offset - Text.left(Offset).count(Break));
+}
+
+qsizetype CrLfOffset(const TBBMemo& Memo, int Position)
+{
+    return Position + Memo.document()->findBlock(Position).blockNumber();
+}
+}  // namespace
+
+class TReferenceModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void randomSequences()
+    {
+        TMainForm Form;
+        Form.show();
+        TBBMemo& Memo = *Form.BBMemo;
+        Memo.setLineWrapMode(QPlainTextEdit::NoWrap);  // wide enough that nothing wraps
+        Memo.setFocus();
+        const char Keys[] = {'a', 'b', ' ', '\t', '\n', 'x'};
+        for (quint32 Seed = 1; Seed <= 150; ++Seed) {
+            QRandomGenerator Random(Seed);
+            TModel Model;
+            Memo.setPlainText(QString());
+            QStringList Steps;
+            for (int Step = 0; Step < 30; ++Step) {
+                const int Kind = Random.bounded(3);
+                if (Kind == 0) {
+                    QString Typed;
+                    for (int Key = Random.bounded(1, 6); Key > 0; --Key) {
+                        const char Ch = Keys[Random.bounded(int(sizeof Keys))];
+                        if (Ch == '\n') {
+                            QTest::keyClick(&Memo, Qt::Key_Return);
+                        } else if (Ch == '\t') {
+                            QTest::keyClick(&Memo, Qt::Key_Tab);
+                        } else {
+                            QTest::keyClick(&Memo, Ch);
+                        }
+                        Typed += Ch == '\n' ? Break : QString(QChar::fromLatin1(Ch));
+                    }
+                    Model.Replace(Typed);
+                    Steps << "type " + Typed.toHtmlEscaped();
+                } else if (Kind == 1) {
+                    Model.Anchor = RandomPosition(Random, Model.Text);
+                    Model.Caret = RandomPosition(Random, Model.Text);
+                    QTextCursor Cursor(Memo.document());
+                    Cursor.setPosition(QtPosition(Model.Text, Model.Anchor));
+                    Cursor.setPosition(QtPosition(Model.Text, Model.Caret),
+                                       QTextCursor::KeepAnchor);
+                    Memo.setTextCursor(Cursor);
+                    Steps << QStringLiteral("select %1..%2").arg(Model.Anchor).arg(Model.Caret);
+                } else {
+                    const TCommand& Command = Commands[Random.bounded(int(std::size(Commands)))];
+                    (Form.*Command.Handler)(nullptr);
+                    if (Command.Closing != nullptr) {
+                        Model.Tag(QString::fromUtf16(Command.Opening),
+                                  QString::fromUtf16(Command.Closing));
+                    } else {
+                        Model.InsertLine(QString::fromUtf16(Command.Opening));
+                    }
+                    Steps << Command.Name;
+                }
+                const QTextCursor Cursor = Memo.textCursor();
+                const QString Where =
+                    QStringLiteral("seed %1 after: %2").arg(Seed).arg(Steps.join(", "));
+                QVERIFY2(Memo.WholeText() == Model.Text, qPrintable(Where));
+                QVERIFY2(CrLfOffset(Memo, Cursor.position()) == Model.Caret, qPrintable(Where));
+                QVERIFY2(CrLfOffset(Memo, Cursor.anchor()) == Model.Anchor, qPrintable(Where));
+            }
+        }
+    }
+
+    // With wrapping, CaretLine counts every row that the layout reports, and InsertLine puts
+    // the line at the start of that row.
+    void wrappedRows()
+    {
+        TBBMemo Memo;
+        Memo.show();
+        const QStringList Words{"a", "bb", "ccc", "dddddd", "eeeeeeeeeeee", "ЖЖЖ", "\t"};
+        for (quint32 Seed = 1; Seed <= 150; ++Seed) {
+            QRandomGenerator Random(Seed);
+            QString Text;
+            for (int Word = Random.bounded(1, 120); Word > 0; --Word) {
+                Text += Words[Random.bounded(int(Words.size()))];
+                Text += Random.bounded(12) == 0 ? QStringLiteral("\n") : QStringLiteral(" ");
+            }
+            Memo.resize(Random.bounded(80, 400), 300);
+            Memo.setPlainText(Text);
+            QTextCursor Cursor(Memo.document());
+            Cursor.setPosition(Random.bounded(Memo.document()->characterCount()));
+            Memo.setTextCursor(Cursor);
+
+            // Every row of the document as the layout reports it: (block, start in block).
+            QList<QPair<int, int>> Rows;
+            for (QTextBlock Block = Memo.document()->begin(); Block.isValid();
+                 Block = Block.next()) {
+                Memo.document()->documentLayout()->blockBoundingRect(Block);
+                for (int Row = 0; Row < Block.layout()->lineCount(); ++Row) {
+                    Rows.append({Block.position(), Block.layout()->lineAt(Row).textStart()});
+                }
+            }
+            int Expected = 0;
+            for (int Row = 0; Row < Rows.size(); ++Row) {
+                if (Rows[Row].first + Rows[Row].second <= Cursor.position()) {
+                    Expected = Row;
+                }
+            }
+            const QString Where = QStringLiteral("seed %1").arg(Seed);
+            QVERIFY2(Memo.CaretLine() == Expected, qPrintable(Where));
+            const QString Before = Memo.WholeText();
+            const int Start = Rows[Expected].first + Rows[Expected].second;
+            const qsizetype StartOffset = CrLfOffset(Memo, Start);
+            Memo.InsertLine(Memo.CaretLine(), QStringLiteral("[b][/b]"));
+            QVERIFY2(Memo.WholeText() ==
+                         Before.left(StartOffset) + "[b][/b]\r\n" + Before.mid(StartOffset),
+                     qPrintable(Where));
+        }
+    }
+};
+
+QTEST_MAIN(TReferenceModelTest)
+#include "tst_ReferenceModel.moc"
