@@ -202,7 +202,9 @@ void SaveCommand(benchmark::State& State, const QString& Path)
     }
 }
 
-void SaveFloor(benchmark::State& State, const QString& Path)
+// Writing the bare editor's text. A durable floor also syncs the file to the disk, the one
+// step that saving adds on purpose so that a crash cannot leave an empty file behind.
+void SaveFloor(benchmark::State& State, const QString& Path, bool Durable)
 {
     QPlainTextEdit Editor;
     Editor.resize(EditorSize);
@@ -212,23 +214,10 @@ void SaveFloor(benchmark::State& State, const QString& Path)
         QFile File(Target);
         File.open(QIODevice::WriteOnly);
         File.write(Editor.document()->toRawText().toUtf8());
-    }
-}
-
-// The floor with the one step that saving adds on purpose: syncing the file to the disk
-// before it replaces the old one, so that a crash cannot leave an empty file behind.
-void DurableSaveFloor(benchmark::State& State, const QString& Path)
-{
-    QPlainTextEdit Editor;
-    Editor.resize(EditorSize);
-    Editor.setPlainText(ReadAndDecode(Path));
-    const QString Target = Path + QStringLiteral(".durable");
-    for (auto _ : State) {
-        QFile File(Target);
-        File.open(QIODevice::WriteOnly);
-        File.write(Editor.document()->toRawText().toUtf8());
-        File.flush();
-        ::fsync(File.handle());
+        if (Durable) {
+            File.flush();
+            ::fsync(File.handle());
+        }
     }
 }
 
@@ -381,9 +370,9 @@ int main(int argc, char* argv[])
         Register(Name("open", Size.Name), Size.Iterations, OpenCommand, PostFile(Size));
         Register(Name("open floor", Size.Name), Size.Iterations, OpenFloor, PostFile(Size));
         Register(Name("save", Size.Name), Size.Iterations, SaveCommand, PostFile(Size));
-        Register(Name("save floor", Size.Name), Size.Iterations, SaveFloor, PostFile(Size));
-        Register(Name("durable save floor", Size.Name), Size.Iterations, DurableSaveFloor,
-                 PostFile(Size));
+        Register(Name("save floor", Size.Name), Size.Iterations, SaveFloor, PostFile(Size), false);
+        Register(Name("durable save floor", Size.Name), Size.Iterations, SaveFloor, PostFile(Size),
+                 true);
     }
     for (const TSize* Size : Quick ? std::vector<const TSize*>{&Smallest}
                                    : std::vector<const TSize*>{&Smallest, &Largest}) {

@@ -14,6 +14,7 @@
 
 #include "BBMemo.h"
 #include "EditorState.h"
+#include "MainFormDriver.h"
 #include "MainUnit.h"
 #include "PromptDialog.h"
 
@@ -105,22 +106,8 @@ class TPromptedCommandsTest : public QObject {
 private:
     TMainForm* Form = nullptr;
 
-    void Use(const QString& Control)
-    {
-        if (auto* Button = Form->findChild<QToolButton*>(Control)) {
-            QTest::mouseClick(Button, Qt::LeftButton, {}, QPoint(4, Button->height() / 2));
-        } else {
-            Form->findChild<QAction*>(Control)->trigger();
-        }
-    }
-
 private slots:
-    void init()
-    {
-        Form = new TMainForm;
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form));
-    }
+    void init() { Form = MainFormDriver::ShownForm(); }
     void cleanup() { delete Form; }
 
     void commands_data()
@@ -205,7 +192,7 @@ private slots:
         QFETCH(QString, After);
         Set(*Form->BBMemo, Before);
         TPromptAnswerer Answerer(Form, Answers);
-        Use(Control);
+        MainFormDriver::Use(Form, Control);
         QStringList Seen;
         for (const TSeenPrompt& Prompt : Answerer.Seen) {
             Seen << Prompt.Caption + u';' + Prompt.Prompt + u';' + Prompt.Offered;
@@ -221,8 +208,8 @@ private slots:
     {
         Set(*Form->BBMemo, QStringLiteral("|"));
         TPromptAnswerer Answerer(Form, {QStringLiteral("type:Ann"), QStringLiteral("ok")});
-        Use(QStringLiteral("QuoteName"));
-        Use(QStringLiteral("QuoteName"));
+        MainFormDriver::Use(Form, QStringLiteral("QuoteName"));
+        MainFormDriver::Use(Form, QStringLiteral("QuoteName"));
         QCOMPARE(Answerer.Seen.size(), 2);
         QCOMPARE(Answerer.Seen[1].Offered, QStringLiteral("Vestrel"));
         QCOMPARE(Get(*Form->BBMemo),
@@ -237,7 +224,7 @@ private slots:
         Answerer.WhileOpen = [this](TPromptDialog*) {
             Form->BBMemo->moveCursor(QTextCursor::Start);
         };
-        Use(QStringLiteral("ImageButton"));
+        MainFormDriver::Use(Form, QStringLiteral("ImageButton"));
         QCOMPARE(Get(*Form->BBMemo), QStringLiteral("[img]http://[/img]\r\n|one\r\ntwo"));
     }
 

@@ -7,6 +7,7 @@
 
 #include "BBMemo.h"
 #include "EditorState.h"
+#include "MainFormDriver.h"
 #include "MainUnit.h"
 
 using EditorState::Get;
@@ -18,25 +19,8 @@ class TTagCommandsTest : public QObject {
 private:
     TMainForm* Form = nullptr;
 
-    // Clicks the tool button or chooses the colour-menu entry of that name.
-    void Use(const QString& Control)
-    {
-        if (auto* Button = Form->findChild<QToolButton*>(Control)) {
-            QTest::mouseClick(Button, Qt::LeftButton, {}, QPoint(4, Button->height() / 2));
-        } else {
-            auto* Entry = Form->findChild<QAction*>(Control);
-            QVERIFY2(Entry != nullptr, qPrintable(Control));
-            Entry->trigger();
-        }
-    }
-
 private slots:
-    void init()
-    {
-        Form = new TMainForm;
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form));
-    }
+    void init() { Form = MainFormDriver::ShownForm(); }
     void cleanup() { delete Form; }
 
     void bothModes_data()
@@ -84,7 +68,7 @@ private slots:
         const bool Snippet = Closing.isNull();
 
         Set(*Form->BBMemo, QStringLiteral("one\r\ntwo ^three| four\r\nfive"));
-        Use(Control);
+        MainFormDriver::Use(Form, Control);
         const QString Framed = Snippet ? QStringLiteral("one\r\n") + Opening +
                                              QStringLiteral("\r\n|two three four\r\nfive")
                                        : QStringLiteral("one\r\ntwo ") + Opening +
@@ -93,7 +77,7 @@ private slots:
         QCOMPARE(Get(*Form->BBMemo), Framed);
         QVERIFY(!Form->BBMemo->document()->isUndoAvailable());
 
-        Use(Control);
+        MainFormDriver::Use(Form, Control);
         QString Lined = Framed;
         const qsizetype CaretAt = Lined.indexOf(EditorState::Caret);
         const qsizetype LineStart = Lined.lastIndexOf(QStringLiteral("\r\n"), CaretAt) + 2;
@@ -156,7 +140,7 @@ private slots:
         QFETCH(QString, Before);
         QFETCH(QString, After);
         Set(*Form->BBMemo, Before);
-        Use(Control);
+        MainFormDriver::Use(Form, Control);
         QCOMPARE(Get(*Form->BBMemo), After);
     }
 
@@ -166,7 +150,7 @@ private slots:
         Form->BBMemo->setFocus();
         QTest::keyClicks(Form->BBMemo, QStringLiteral("typed"));
         QVERIFY(Form->BBMemo->document()->isUndoAvailable());
-        Use(QStringLiteral("Bold"));
+        MainFormDriver::Use(Form, QStringLiteral("Bold"));
         QVERIFY(!Form->BBMemo->document()->isUndoAvailable());
         Form->BBMemo->undo();
         QCOMPARE(Get(*Form->BBMemo), QStringLiteral("[b][/b]\r\n|typed"));
