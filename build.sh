@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins)
+BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins fonts-dejavu-core)
 # The benchmarks, the Debian package and the validators of its desktop files.
 TEST_PACKAGES=(libbenchmark-dev dpkg-dev desktop-file-utils appstream)
 # clang with its sanitizer and libFuzzer runtimes.
