@@ -187,6 +187,8 @@ private slots:
         TMainForm Form;
         TBBMemo& Memo = *Form.BBMemo;
         Set(Memo, "some ^older| text");
+        QTest::keyClicks(&Memo, "typed");  // something to undo, which the load must drop
+        QVERIFY(Memo.document()->isUndoAvailable());
         Form.LoadDocument(Path("in.bbc"));
         QCOMPARE(Memo.WholeText(), Text);
         QCOMPARE(Memo.textCursor().position(), 0);
