@@ -376,6 +376,40 @@ private slots:
         QCOMPARE(Answerer.Boxes, QStringList());
     }
 
+    // A text too large for the memory left: the load fails with the editor's message and
+    // the editor keeps its text, caret and selection. Run in a child whose address space is
+    // limited to a little more than it uses.
+    void textThatDoesNotFit()
+    {
+#ifdef TAGSMITH_ADDRESS_SANITIZER
+        QSKIP("AddressSanitizer reserves more address space than the limit allows");
+#endif
+        TBBMemo Memo;
+        Set(Memo, "keep ^this| text");
+        QString Huge(200'000'000, u'x');
+        int Pipe[2];
+        QCOMPARE(::pipe(Pipe), 0);
+        const pid_t Child = ::fork();
+        if (Child == 0) {
+            QFile Statm("/proc/self/statm");
+            Statm.open(QIODevice::ReadOnly);
+            const rlim_t Used = rlim_t(Statm.readAll().split(' ').first().toLongLong()) * 4096;
+            const rlimit Limit{Used + 300'000'000, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_AS, &Limit);
+            const QString Message = FailureOf([&] { Memo.ReplaceWholeText(std::move(Huge)); });
+            const QByteArray Result = (Message + '\n' + Get(Memo)).toUtf8();
+            (void)::write(Pipe[1], Result.constData(), size_t(Result.size()));
+            ::_exit(0);
+        }
+        ::close(Pipe[1]);
+        QByteArray Received(1024, '\0');
+        const ssize_t Read = ::read(Pipe[0], Received.data(), size_t(Received.size()));
+        ::close(Pipe[0]);
+        ::waitpid(Child, nullptr, 0);
+        QCOMPARE(QString::fromUtf8(Received.left(qMax<ssize_t>(Read, 0))),
+                 "Text exceeds memo capacity\nkeep ^this| text");
+    }
+
     // The saved file keeps the old file's permissions; a symbolic link keeps pointing at
     // the file it names, which gets the new text.
     void permissionsAndLinksKept()

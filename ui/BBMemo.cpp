@@ -71,9 +71,20 @@ void TBBMemo::ReplaceWholeText(QString Text)
         viewport()->setUpdatesEnabled(true);
         viewport()->update();
     });
+    // Kept to be put back when the new text does not fit: the user's text is never lost.
+    const QString Previous = EditorText();
+    const QTextCursor Selection = textCursor();
+    const int Anchor = Selection.anchor();
+    const int Position = Selection.position();
     try {
         setPlainText(Text);
     } catch (const std::bad_alloc&) {
+        Text.clear();
+        setPlainText(Previous);
+        QTextCursor Restored(document());
+        Restored.setPosition(Anchor);
+        Restored.setPosition(Position, QTextCursor::KeepAnchor);
+        setTextCursor(Restored);
         throw EFailure(QStringLiteral("Text exceeds memo capacity"));
     }
 }
