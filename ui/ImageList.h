@@ -8,7 +8,6 @@ class TImageList {
 public:
     TImageList();
     const QIcon& Icon(int Index) const { return FIcons.at(static_cast<std::size_t>(Index)); }
-    int Count() const { return static_cast<int>(FIcons.size()); }
 
 private:
     std::vector<QIcon> FIcons;
