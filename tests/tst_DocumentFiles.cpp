@@ -63,6 +63,31 @@ QString FailureOf(TCall&& Call)
     return QString();
 }
 
+// Runs Work in a child process (where limits and a dropped root cannot touch the test) and
+// gives back the text it returned.
+QString InChild(const std::function<QString()>& Work)
+{
+    int Pipe[2];
+    if (::pipe(Pipe) != 0) {
+        return QStringLiteral("(no pipe)");
+    }
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        const QByteArray Result = Work().toUtf8();
+        (void)::write(Pipe[1], Result.constData(), size_t(Result.size()));
+        ::_exit(0);
+    }
+    ::close(Pipe[1]);
+    QByteArray Received;
+    char Buffer[4096];
+    for (ssize_t Read; (Read = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0;) {
+        Received.append(Buffer, Read);
+    }
+    ::close(Pipe[0]);
+    ::waitpid(Child, nullptr, 0);
+    return QString::fromUtf8(Received);
+}
+
 // What a file dialog showed when it opened.
 struct TSeenDialog {
     QString Name;
@@ -291,25 +316,13 @@ private slots:
     {
         const QString Target = Path("full.bbc");
         WriteBytes(Target, "old content");
-        int Pipe[2];
-        QCOMPARE(::pipe(Pipe), 0);
-        const pid_t Child = ::fork();
-        if (Child == 0) {
+        const QString Message = InChild([&] {
             ::signal(SIGXFSZ, SIG_IGN);
             const rlimit Limit{4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &Limit);
-            const QByteArray Message =
-                FailureOf([&] { WriteDocument(Target, QByteArray(100000, 'x')); }).toUtf8();
-            (void)::write(Pipe[1], Message.constData(), size_t(Message.size()));
-            ::_exit(0);
-        }
-        ::close(Pipe[1]);
-        char Buffer[256] = {};
-        const ssize_t Read = ::read(Pipe[0], Buffer, sizeof Buffer - 1);
-        ::close(Pipe[0]);
-        int Status = 0;
-        ::waitpid(Child, &Status, 0);
-        QCOMPARE(QByteArray(Buffer, int(qMax<ssize_t>(Read, 0))), QByteArray("Stream write error"));
+            return FailureOf([&] { WriteDocument(Target, QByteArray(100000, 'x')); });
+        });
+        QCOMPARE(Message, "Stream write error");
         QCOMPARE(ReadBytes(Target), QByteArray("old content"));
         QCOMPARE(QDir(Folder.path()).entryList({"full.bbc*"}, QDir::Files | QDir::Hidden),
                  QStringList{"full.bbc"});
@@ -323,29 +336,17 @@ private slots:
         WriteBytes(Path("private/post.bbc"), "secret");
         QCOMPARE(::chmod(QFile::encodeName(Folder.path()).constData(), 0711), 0);
         QCOMPARE(::chmod(QFile::encodeName(Path("private")).constData(), 0), 0);
-        int Pipe[2];
-        QCOMPARE(::pipe(Pipe), 0);
-        const pid_t Child = ::fork();
-        if (Child == 0) {
+        const QString Messages = InChild([&] {
             if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-                ::_exit(1);
+                return QStringLiteral("(could not drop root)");
             }
-            const QByteArray Messages =
-                (FailureOf([&] { ReadDocument(Path("private/post.bbc")); }) + '\n' + FailureOf([&] {
-                     WriteDocument(Path("private/post.bbc"), "new");
-                 })).toUtf8();
-            (void)::write(Pipe[1], Messages.constData(), size_t(Messages.size()));
-            ::_exit(0);
-        }
-        ::close(Pipe[1]);
-        QByteArray Received(1024, '\0');
-        const ssize_t Read = ::read(Pipe[0], Received.data(), size_t(Received.size()));
-        ::close(Pipe[0]);
-        ::waitpid(Child, nullptr, 0);
+            return FailureOf([&] { ReadDocument(Path("private/post.bbc")); }) + '\n' +
+                   FailureOf([&] { WriteDocument(Path("private/post.bbc"), "new"); });
+        });
         QCOMPARE(::chmod(QFile::encodeName(Path("private")).constData(), 0700), 0);
-        QCOMPARE(QString::fromUtf8(Received.left(qMax<ssize_t>(Read, 0))),
-                 "Cannot open file \"" + Path("private/post.bbc") + "\". Permission denied\n" +
-                     "Cannot create file \"" + Path("private/post.bbc") + "\". Permission denied");
+        QCOMPARE(Messages, "Cannot open file \"" + Path("private/post.bbc") +
+                               "\". Permission denied\n" + "Cannot create file \"" +
+                               Path("private/post.bbc") + "\". Permission denied");
         QCOMPARE(ReadBytes(Path("private/post.bbc")), QByteArray("secret"));
     }
 
@@ -387,27 +388,15 @@ private slots:
         TBBMemo Memo;
         Set(Memo, "keep ^this| text");
         QString Huge(200'000'000, u'x');
-        int Pipe[2];
-        QCOMPARE(::pipe(Pipe), 0);
-        const pid_t Child = ::fork();
-        if (Child == 0) {
+        const QString Result = InChild([&] {
             QFile Statm("/proc/self/statm");
             Statm.open(QIODevice::ReadOnly);
             const rlim_t Used = rlim_t(Statm.readAll().split(' ').first().toLongLong()) * 4096;
             const rlimit Limit{Used + 300'000'000, RLIM_INFINITY};
             ::setrlimit(RLIMIT_AS, &Limit);
-            const QString Message = FailureOf([&] { Memo.ReplaceWholeText(std::move(Huge)); });
-            const QByteArray Result = (Message + '\n' + Get(Memo)).toUtf8();
-            (void)::write(Pipe[1], Result.constData(), size_t(Result.size()));
-            ::_exit(0);
-        }
-        ::close(Pipe[1]);
-        QByteArray Received(1024, '\0');
-        const ssize_t Read = ::read(Pipe[0], Received.data(), size_t(Received.size()));
-        ::close(Pipe[0]);
-        ::waitpid(Child, nullptr, 0);
-        QCOMPARE(QString::fromUtf8(Received.left(qMax<ssize_t>(Read, 0))),
-                 "Text exceeds memo capacity\nkeep ^this| text");
+            return FailureOf([&] { Memo.ReplaceWholeText(std::move(Huge)); }) + '\n' + Get(Memo);
+        });
+        QCOMPARE(Result, "Text exceeds memo capacity\nkeep ^this| text");
     }
 
     // The saved file keeps the old file's permissions; a symbolic link keeps pointing at
