@@ -28,6 +28,32 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Runs one libFuzzer target for the given seconds on a copy of its seed corpus. Fails on any
+# crash, leak, timeout or out-of-memory input, and prints that input.
+fuzz_target() {
+    local target=$1 seconds=$2 work status=0
+    work=$(mktemp -d)
+    echo "fuzz_$target for $seconds s"
+    build-sanitize/fuzz/fuzz_$target -max_total_time="$seconds" -max_len=4096 -timeout=25 \
+        -rss_limit_mb=4096 -artifact_prefix="$work/" "$work" "fuzz/corpus/$target" \
+        >"$work/log" 2>&1 || status=$?
+    grep -E '^Done|ERROR|SUMMARY' "$work/log" || true
+    local findings=()
+    for finding in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
+        [ -e "$finding" ] && findings+=("$finding")
+    done
+    if [ "$status" -ne 0 ] || [ ${#findings[@]} -gt 0 ]; then
+        tail -n 40 "$work/log"
+        echo "fuzz_$target failed with status $status"
+        for finding in "${findings[@]}"; do
+            echo "failing input $(basename "$finding"):"
+            od -A d -t x1z "$finding" | head -n 64
+        done
+        exit 1
+    fi
+    rm -rf "$work"
+}
+
 configure_and_build() {
     local dir=$1; shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
@@ -55,15 +81,7 @@ case "${1:-}" in
         ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" -E 'package_smoke'
         seconds=${2:-20}
         for target in document datetime framing; do
-            work=$(mktemp -d)
-            echo "fuzz_$target for $seconds s"
-            build-sanitize/fuzz/fuzz_$target -max_total_time="$seconds" -max_len=4096 \
-                -artifact_prefix="$work/" "$work" "fuzz/corpus/$target" 2>&1 | grep -E '^Done|ERROR|SUMMARY' || true
-            if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* >/dev/null 2>&1; then
-                echo "fuzz_$target found a failing input: $(ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* 2>/dev/null)"
-                exit 1
-            fi
-            rm -rf "$work"
+            fuzz_target "$target" "$seconds"
         done
         ;;
     *)

@@ -27,8 +27,19 @@ appstreamcli validate --no-net "$work/root/usr/share/metainfo/$id.metainfo.xml" 
 
 QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/Tagsmith" &
 program=$!
-sleep 2
-kill -0 "$program" || { echo "the installed program did not stay up"; exit 1; }
+# Wait, at most 20 s, until the program catches SIGTERM (bit 15 of its caught-signal mask):
+# from then on it ends as a session end asks it to.
+catches_term() {
+    local mask
+    mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$program/status" 2>/dev/null) || return 1
+    [ -n "$mask" ] && (( (16#$mask >> 14) & 1 ))
+}
+for _ in $(seq 200); do
+    catches_term && break
+    kill -0 "$program" 2>/dev/null || { echo "the installed program did not stay up"; exit 1; }
+    sleep 0.1
+done
+catches_term || { echo "the installed program never listened for SIGTERM"; exit 1; }
 kill -TERM "$program"
 status=0
 wait "$program" || status=$?

@@ -186,6 +186,20 @@ private slots:
         QCOMPARE(Memo->WholeText(), QStringLiteral("\tx"));
         QVERIFY(Memo->hasFocus());
     }
+
+    // Rows break between words: each row after the first starts a word, and no word is
+    // split while it fits on a row.
+    void wrapsAtWordBoundaries()
+    {
+        Memo->setPlainText(LongParagraph());
+        const QString Text = Memo->WholeText();
+        const QList<int> Starts = RowStarts(0);
+        QVERIFY(Starts.size() > 3);
+        for (const int Start : Starts.mid(1)) {
+            QVERIFY2(Text.at(Start - 1) == u' ' && Text.at(Start) == u'w',
+                     qPrintable(Text.mid(Start - 5, 10)));
+        }
+    }
 };
 
 QTEST_MAIN(TBBMemoTest)

@@ -119,6 +119,8 @@ private slots:
             << Russian() << "DD.MM.YYYY H:MM:SS" << Example << "05.03.2009 9:07:04";
         QTest::newRow("a run changes at a change of case") << Russian() << "dD" << Example << "55";
         QTest::newRow("m after h is minutes") << Russian() << "h m|d m" << Example << "9 7|5 3";
+        QTest::newRow("m after AMPM is the month, AMPM ends in a letter m")
+            << English() << "h AMPM m|hh ampm mm" << Example << "9 AM 3|09 AM 03";
         QTest::newRow("quoted text between h and m")
             << Russian() << "h 'x' mm" << Example << "9 x 07";
         QTest::newRow("quoted text")

@@ -1,12 +1,15 @@
 // Document files with real files in a temporary folder: bytes to text and back, the
 // failures and their messages, atomic saving, and the two dialogs driven for real.
 
+#include <iconv.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -22,9 +25,11 @@
 #include "BBMemo.h"
 #include "DocumentDialog.h"
 #include "DocumentFiles.h"
+#include "DocumentText.h"
 #include "EditorState.h"
 #include "Failure.h"
 #include "MainUnit.h"
+#include "SystemText.h"
 
 using EditorState::Get;
 using EditorState::Set;
@@ -64,7 +69,7 @@ QString FailureOf(TCall&& Call)
 }
 
 // Runs Work in a child process (where limits and a dropped root cannot touch the test) and
-// gives back the text it returned.
+// gives back the text it returned. A child that is not done within a minute is killed.
 QString InChild(const std::function<QString()>& Work)
 {
     int Pipe[2];
@@ -79,13 +84,25 @@ QString InChild(const std::function<QString()>& Work)
     }
     ::close(Pipe[1]);
     QByteArray Received;
-    char Buffer[4096];
-    for (ssize_t Read; (Read = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0;) {
+    const QDeadlineTimer Deadline(60'000);
+    bool TimedOut = false;
+    for (;;) {
+        pollfd Readable{Pipe[0], POLLIN, 0};
+        if (::poll(&Readable, 1, int(Deadline.remainingTime())) <= 0) {
+            TimedOut = true;
+            ::kill(Child, SIGKILL);
+            break;
+        }
+        char Buffer[4096];
+        const ssize_t Read = ::read(Pipe[0], Buffer, sizeof Buffer);
+        if (Read <= 0) {
+            break;
+        }
         Received.append(Buffer, Read);
     }
     ::close(Pipe[0]);
     ::waitpid(Child, nullptr, 0);
-    return QString::fromUtf8(Received);
+    return TimedOut ? QStringLiteral("(the child timed out)") : QString::fromUtf8(Received);
 }
 
 // What a file dialog showed when it opened.
@@ -223,6 +240,52 @@ private slots:
         Form.SaveDocument(Path("out.bbc"));
         QCOMPARE(ReadBytes(Path("out.bbc")), Saved);
         QCOMPARE(ReadDocument(Path("out.bbc")), Text);
+    }
+
+    // Every byte of the upper half reads as the system's Windows-1251 converter reads it;
+    // 0x98, which the code page leaves unassigned, stays a character of its own (U+0098).
+    void windows1251UpperHalf()
+    {
+        const iconv_t Converter = ::iconv_open("UTF-16LE", "CP1251");
+        QVERIFY(Converter != iconv_t(-1));
+        for (int Byte = 0x80; Byte <= 0xFF; ++Byte) {
+            char In = char(Byte);
+            char16_t Out = 0;
+            char* InAt = &In;
+            auto* OutAt = reinterpret_cast<char*>(&Out);
+            size_t InLeft = 1;
+            size_t OutLeft = sizeof Out;
+            const bool Converted = ::iconv(Converter, &InAt, &InLeft, &OutAt, &OutLeft) == 0;
+            const char16_t Expected = Byte == 0x98 ? u'\u0098' : Out;
+            QVERIFY2(Converted || Byte == 0x98, qPrintable(QString::number(Byte, 16)));
+            QCOMPARE(DecodeDocument(QByteArray(1, char(Byte))), QString(QChar(Expected)));
+        }
+        ::iconv_close(Converter);
+    }
+
+    void trimmedSystemText_data()
+    {
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<QString>("Trimmed");
+        QTest::newRow("as it is") << "No such file or directory"
+                                  << "No such file or directory";
+        QTest::newRow("period, line break and blanks") << "Access is denied.\r\n  "
+                                                       << "Access is denied";
+        QTest::newRow("several periods and tabs") << "Нет места..\t. "
+                                                  << "Нет места";
+        QTest::newRow("inner periods stay") << "a.b c"
+                                            << "a.b c";
+        QTest::newRow("nothing but trimmings") << ". \n"
+                                               << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void trimmedSystemText()
+    {
+        QFETCH(QString, Text);
+        QFETCH(QString, Trimmed);
+        QCOMPARE(TrimmedSystemText(Text), Trimmed);
     }
 
     // Loading the text the editor holds already changes nothing: caret, selection, undo.

@@ -19,12 +19,13 @@ struct TShownBox {
     QMessageBox::StandardButtons Buttons;
 };
 
-// Records the error box that shows up next and presses its OK button.
-void AnswerNextBox(QObject* Context, TShownBox& Shown)
+// Records the error box that shows up next, counts it and presses its OK button.
+void AnswerNextBox(QObject* Context, TShownBox& Shown, int& Boxes)
 {
-    QTimer::singleShot(0, Context, [&Shown] {
+    QTimer::singleShot(0, Context, [&Shown, &Boxes] {
         auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(Box != nullptr);
+        ++Boxes;
         Shown = {Box->windowTitle(), Box->text(), Box->icon(), Box->standardButtons()};
         QTest::keyClick(Box, Qt::Key_Return);
     });
@@ -84,8 +85,8 @@ private slots:
         QWidget Window;
         Window.show();
         TShownBox Shown;
-        AnswerNextBox(this, Shown);
-        bool After = false;
+        int Boxes = 0;
+        AnswerNextBox(this, Shown, Boxes);
         RunGuarded(&Window, [&] {
             if (Kind == 0) {
                 throw EFailure(QStringLiteral("Text exceeds memo capacity"));
@@ -94,9 +95,9 @@ private slots:
                 throw std::bad_alloc();
             }
             throw std::runtime_error("bad thing");
-            After = true;
         });
-        QVERIFY(!After);
+        // The failure went no further than the guard, and showed one box.
+        QCOMPARE(Boxes, 1);
         QCOMPARE(Shown.Caption, QStringLiteral("BB Tagsmith v 0.1"));
         QCOMPARE(Shown.Text, Text);
         QCOMPARE(Shown.Icon, QMessageBox::Critical);

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QLayout>
 #include <QMenu>
+#include <QPainter>
 #include <QStyle>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -54,6 +56,52 @@ const TExpectedItem ExpectedToolBar[] = {
     {"SymbolsButton", 36, u"Символы"},
     {"ColorButton", 36, u"Цвет"},
 };
+
+// Each control that shows a glyph, and the glyph's own SVG file.
+const std::pair<const char*, const char*> ExpectedGlyphs[] = {
+    {"OpenButton", "open"},
+    {"SaveButton", "save"},
+    {"CodeButton", "code"},
+    {"QuoteButton", "quote"},
+    {"QuoteName", "quote-name"},
+    {"QuoteDate", "quote-date"},
+    {"ImageButton", "image"},
+    {"LinkButton", "link"},
+    {"EMailButton", "email"},
+    {"Bold", "bold"},
+    {"BoldItalicButton", "bold-italic"},
+    {"ItalicButton", "italic"},
+    {"UnderlinedButton", "underlined"},
+    {"StrikeButton", "strike"},
+    {"ImhoButton", "imho"},
+    {"PostScriptumButton", "postscript"},
+    {"LeftButton", "left"},
+    {"CenterButton", "center"},
+    {"RightButton", "right"},
+    {"SymbolsButton", "symbols"},
+    {"ColorButton", "color"},
+    {"RedButton", "color-red"},
+    {"GreenButton", "color-green"},
+    {"BlueButton", "color-blue"},
+    {"OrangeButton", "color-orange"},
+    {"YellowButton", "color-yellow"},
+    {"VioletButton", "color-violet"},
+    {"GreyButton", "color-grey"},
+    {"BrownButton", "color-brown"},
+    {"LightGreenButton", "color-lightgreen"},
+    {"WhiteButton", "color-white"},
+};
+
+// The SVG file drawn at 16 by 16 on a transparent ground.
+QImage RenderedSvg(const QString& File)
+{
+    QImage Image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    Image.fill(Qt::transparent);
+    QSvgRenderer Renderer(File);
+    QPainter Painter(&Image);
+    Renderer.render(&Painter);
+    return Image;
+}
 
 QPoint MainPart(const QToolButton* Button) { return {4, Button->height() / 2}; }
 QPoint ArrowPart(const QToolButton* Button) { return {Button->width() - 3, Button->height() / 2}; }
@@ -182,6 +230,32 @@ private slots:
     }
 
     // A hint shows when the pointer rests on a button.
+    void glyphIdentity_data()
+    {
+        QTest::addColumn<QString>("Control");
+        QTest::addColumn<QString>("Glyph");
+        for (const auto& [Control, Glyph] : ExpectedGlyphs) {
+            QTest::newRow(Control) << Control << Glyph;
+        }
+    }
+
+    // Each control shows its own glyph: its icon, drawn, is its SVG file, drawn.
+    void glyphIdentity()
+    {
+        QFETCH(QString, Control);
+        QFETCH(QString, Glyph);
+        QIcon Icon;
+        if (auto* Button = Form->findChild<QToolButton*>(Control)) {
+            Icon = Button->icon();
+        } else if (auto* Entry = Form->findChild<QAction*>(Control)) {
+            Icon = Entry->icon();
+        }
+        QVERIFY(!Icon.isNull());
+        const QImage Shown =
+            Icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(Shown, RenderedSvg(":/glyphs/" + Glyph + ".svg"));
+    }
+
     void hintShows()
     {
         QTest::mouseMove(Form->Bold, MainPart(Form->Bold));
@@ -284,6 +358,8 @@ private slots:
     {
         Set(*Form->BBMemo, QStringLiteral("unsaved|"));
         QTimer::singleShot(0, Form, &QWidget::close);
+        // Should closing not end the loop, the loop ends here with another status.
+        QTimer::singleShot(10'000, [] { QApplication::exit(1); });
         QCOMPARE(QApplication::exec(), 0);
     }
 };

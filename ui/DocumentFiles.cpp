@@ -5,12 +5,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
-#include <cstring>
-#include <limits>
 #include <new>
 
 #include "DocumentText.h"
 #include "Failure.h"
+#include "SystemText.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -19,23 +18,11 @@
 #endif
 
 namespace {
-// Files this large cannot be held by the editor, whose positions are 32-bit.
-constexpr qint64 LargestDocument = std::numeric_limits<qint32>::max();
+// Files of 2 GiB or more cannot be held by the editor, whose positions are 32-bit.
+constexpr qint64 TooLargeDocument = qint64(1) << 31;
 
 // The reason given for a FIFO, a device or a socket, which the system has no error for.
 const QString NotARegularFile = QStringLiteral("Not a regular file");
-
-// The system's text for an error, without trailing blanks, control characters and periods.
-QString SystemText(const QString& Text)
-{
-    qsizetype End = Text.size();
-    while (End > 0 && (Text[End - 1] <= u' ' || Text[End - 1] == u'.')) {
-        --End;
-    }
-    return Text.left(End);
-}
-
-QString ErrorText(int Error) { return SystemText(QString::fromLocal8Bit(std::strerror(Error))); }
 
 QString FullName(const QString& FileName)
 {
@@ -44,14 +31,14 @@ QString FullName(const QString& FileName)
 
 [[noreturn]] void FailOpen(const QString& FileName, const QString& Reason)
 {
-    throw EFailure(
-        QStringLiteral("Cannot open file \"%1\". %2").arg(FullName(FileName), SystemText(Reason)));
+    throw EFailure(QStringLiteral("Cannot open file \"%1\". %2")
+                       .arg(FullName(FileName), TrimmedSystemText(Reason)));
 }
 
 [[noreturn]] void FailCreate(const QString& FileName, const QString& Reason)
 {
     throw EFailure(QStringLiteral("Cannot create file \"%1\". %2")
-                       .arg(FullName(FileName), SystemText(Reason)));
+                       .arg(FullName(FileName), TrimmedSystemText(Reason)));
 }
 
 // Opens an existing regular file for reading. A directory, a FIFO or a device fails at
@@ -62,13 +49,13 @@ void OpenForReading(QFile& File, const QString& FileName)
     const int Handle =
         ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (Handle < 0) {
-        FailOpen(FileName, ErrorText(errno));
+        FailOpen(FileName, SystemErrorText(errno));
     }
     struct stat Status {};
     if (::fstat(Handle, &Status) != 0 || !S_ISREG(Status.st_mode)) {
         const bool Directory = S_ISDIR(Status.st_mode);
         ::close(Handle);
-        FailOpen(FileName, Directory ? ErrorText(EISDIR) : NotARegularFile);
+        FailOpen(FileName, Directory ? SystemErrorText(EISDIR) : NotARegularFile);
     }
     if (!File.open(Handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(Handle);
@@ -91,7 +78,7 @@ void RefuseUnwritableTarget(const QString& FileName)
         return;
     }
     if (Target.isDir()) {
-        FailCreate(FileName, ErrorText(EISDIR));
+        FailCreate(FileName, SystemErrorText(EISDIR));
     }
     if (!Target.isFile()) {
         FailCreate(FileName, NotARegularFile);
@@ -99,7 +86,7 @@ void RefuseUnwritableTarget(const QString& FileName)
     const auto WriteBits =
         QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (!Target.isWritable() || !(Target.permissions() & WriteBits)) {
-        FailCreate(FileName, ErrorText(EACCES));
+        FailCreate(FileName, SystemErrorText(EACCES));
     }
 }
 }  // namespace
@@ -109,8 +96,8 @@ QString ReadDocument(const QString& FileName)
     QFile File;
     OpenForReading(File, FileName);
     const qint64 Size = File.size();
-    if (Size >= LargestDocument) {
-        FailOpen(FileName, ErrorText(EFBIG));
+    if (Size >= TooLargeDocument) {
+        FailOpen(FileName, SystemErrorText(EFBIG));
     }
     try {
         const QByteArray Bytes = File.read(Size);
@@ -119,7 +106,7 @@ QString ReadDocument(const QString& FileName)
         }
         return DecodeDocument(Bytes);
     } catch (const std::bad_alloc&) {
-        FailOpen(FileName, ErrorText(ENOMEM));
+        FailOpen(FileName, SystemErrorText(ENOMEM));
     }
 }
 
