@@ -1,20 +1,3 @@
-#include <QApplication>
+#include "Program.h"
 
-#include "ImageList.h"
-#include "MainUnit.h"
-#include "RegionalFormats.h"
-#include "TerminationRequest.h"
-
-int main(int argc, char* argv[])
-{
-    QApplication Application(argc, argv);
-    ReadRegionalFormats();
-    WatchRegionalSettings();
-    QApplication::setWindowIcon(MainIcon());
-
-    TMainForm MainForm;
-    CloseOnTerminationRequest(MainForm);
-    MainForm.show();
-    MainForm.activateWindow();
-    return QApplication::exec();
-}
+int main(int argc, char* argv[]) { return RunTagsmith(argc, argv); }

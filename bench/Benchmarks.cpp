@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 #include <cstdio>
 #include <functional>
@@ -26,6 +28,7 @@
 #include "DocumentFiles.h"
 #include "MainUnit.h"
 #include "Posts.h"
+#include "Program.h"
 #include "RegionalFormats.h"
 
 namespace {
@@ -132,19 +135,29 @@ void CaretOnLastRowOfFirstParagraph(TBBMemo& Memo)
     PlaceCaret(Memo, Row, Row);
 }
 
+// A command as the window runs it: the tool button clicked, or the menu entry chosen.
 struct TCommand {
     const char* Name;
     std::function<void(TBBMemo&)> Prepare;
-    std::function<void(TMainForm&)> Run;
+    const char* Control;
 };
 
 const TCommand Commands[] = {
-    {"framing (bold)", SelectNearEnd, [](TMainForm& Form) { Form.BoldClick(nullptr); }},
-    {"line mode on a wrapped row", CaretOnWrappedRow,
-     [](TMainForm& Form) { Form.BoldClick(nullptr); }},
-    {"snippet (IMHO)", SelectNearEnd, [](TMainForm& Form) { Form.ImhoButtonClick(nullptr); }},
-    {"colour entry (red)", SelectNearEnd, [](TMainForm& Form) { Form.RedButton->trigger(); }},
+    {"framing (bold)", SelectNearEnd, "Bold"},
+    {"line mode on a wrapped row", CaretOnWrappedRow, "Bold"},
+    {"snippet (IMHO)", SelectNearEnd, "ImhoButton"},
+    {"colour entry (red)", SelectNearEnd, "RedButton"},
 };
+
+void Use(TMainForm& Form, const char* Control)
+{
+    const QString Name = QLatin1String(Control);
+    if (auto* Button = Form.findChild<QToolButton*>(Name)) {
+        Button->click();
+    } else {
+        Form.findChild<QAction*>(Name)->trigger();
+    }
+}
 
 void RunCommand(benchmark::State& State, const QString& Path, const TCommand& Command)
 {
@@ -152,14 +165,14 @@ void RunCommand(benchmark::State& State, const QString& Path, const TCommand& Co
     // One run before timing: the first edit of a block can make Qt's plain-text layout walk
     // every block once, to find the widest; that one-off cost is measured apart.
     Command.Prepare(*Form.BBMemo);
-    Command.Run(Form);
+    Use(Form, Command.Control);
     Settle();
     for (auto _ : State) {
         State.PauseTiming();
         Command.Prepare(*Form.BBMemo);
         Settle();
         State.ResumeTiming();
-        Command.Run(Form);
+        Use(Form, Command.Control);
         Settle();
     }
 }
@@ -244,7 +257,9 @@ double ChildMilliseconds(const QStringList& Arguments)
 {
     QElapsedTimer Timer;
     Timer.start();
-    QProcess::execute(QCoreApplication::applicationFilePath(), Arguments);
+    if (QProcess::execute(QCoreApplication::applicationFilePath(), Arguments) != 0) {
+        qFatal("the start-up child %s failed", qPrintable(Arguments.join(u' ')));
+    }
     return double(Timer.nsecsElapsed()) / 1e6;
 }
 
@@ -252,7 +267,8 @@ void StartupCommand(benchmark::State& State)
 {
     for (auto _ : State) {
         State.SetIterationTime(
-            ChildMilliseconds({QStringLiteral("--child"), QStringLiteral("startup-form")}) / 1e3);
+            ChildMilliseconds({QStringLiteral("--child"), QStringLiteral("startup-program")}) /
+            1e3);
     }
 }
 
@@ -284,19 +300,43 @@ long OwnPeakKilobytes()
     return 0;
 }
 
-int RunChild(int argc, char* argv[])
+// In a start-up child, the application ends its event loop as soon as a window of it is
+// shown on the screen: the program and its floor end the same way.
+bool QuitWhenShown = false;
+
+void QuitOnceShown()
 {
-    QApplication Application(argc, argv);
+    if (!QuitWhenShown) {
+        return;
+    }
+    auto* Poll = new QTimer(QCoreApplication::instance());
+    QObject::connect(Poll, &QTimer::timeout, [] {
+        for (const QWindow* Window : QGuiApplication::topLevelWindows()) {
+            if (Window->isExposed()) {
+                QCoreApplication::quit();
+            }
+        }
+    });
+    Poll->start(0);
+}
+Q_COREAPP_STARTUP_FUNCTION(QuitOnceShown)
+
+int RunChild(char* argv[])
+{
     const QString Mode = QString::fromLatin1(argv[2]);
-    if (Mode == QStringLiteral("startup-form")) {
-        ReadRegionalFormats();
-        TMainForm Form;
-        WaitUntilExposed(Form);
-    } else if (Mode == QStringLiteral("startup-bare")) {
+    int ProgramArgc = 1;
+    QuitWhenShown = Mode.startsWith(QStringLiteral("startup-"));
+    if (Mode == QStringLiteral("startup-program")) {
+        return RunTagsmith(ProgramArgc, argv);
+    }
+    QApplication Application(ProgramArgc, argv);
+    if (Mode == QStringLiteral("startup-bare")) {
         QPlainTextEdit Editor;
         Editor.resize(EditorSize);
-        WaitUntilExposed(Editor);
-    } else if (Mode == QStringLiteral("memory-form")) {
+        Editor.show();
+        return QApplication::exec();
+    }
+    if (Mode == QStringLiteral("memory-form")) {
         TMainForm Form;
         WaitUntilExposed(Form);
         Form.LoadDocument(QString::fromLocal8Bit(argv[3]));
@@ -329,13 +369,31 @@ public:
     }
 };
 
+// A row of the table: ours against Qt's floor, or, for a scaling row, the same command on
+// the largest post against the smallest.
 struct TRow {
     std::string Measure;
     double Ours;
     double Floor;
     double Target;
     const char* Unit;
+    bool Scaling = false;
 };
+
+void PrintTable(const std::vector<TRow>& Rows, bool Scaling)
+{
+    std::printf(Scaling
+                    ? "\n| scaling with the post's size | largest | smallest | ratio | target |\n"
+                    : "\n| measure | ours | floor | ratio | target |\n");
+    std::printf("|---|---:|---:|---:|---:|\n");
+    for (const TRow& Row : Rows) {
+        if (Row.Scaling == Scaling) {
+            std::printf("| %s | %.2f %s | %.2f %s | %.2f | %.1f |\n", Row.Measure.c_str(), Row.Ours,
+                        Row.Unit, Row.Floor, Row.Unit, Row.Floor > 0 ? Row.Ours / Row.Floor : 0.0,
+                        Row.Target);
+        }
+    }
+}
 
 std::string Name(const char* Kind, const char* Size) { return std::string(Kind) + "/" + Size; }
 
@@ -352,7 +410,7 @@ void Register(const std::string& Name, int Iterations, TFunction Function, TArgu
 int main(int argc, char* argv[])
 {
     if (argc >= 3 && qstrcmp(argv[1], "--child") == 0) {
-        return RunChild(argc, argv);
+        return RunChild(argv);
     }
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -382,7 +440,7 @@ int main(int argc, char* argv[])
         }
     }
     const TCommand SplitParagraph{"split the single paragraph", CaretOnLastRowOfFirstParagraph,
-                                  [](TMainForm& Form) { Form.BoldClick(nullptr); }};
+                                  "Bold"};
     Register(Name(SplitParagraph.Name, Paragraph.Name), 20, RunCommand, PostFile(Paragraph, true),
              SplitParagraph);
     Register(Name("paragraph layout floor", Paragraph.Name), 20, LayoutFloor,
@@ -419,8 +477,8 @@ int main(int argc, char* argv[])
     for (const TCommand& Command : Commands) {
         Rows.push_back(
             {std::string(Command.Name) + ", " + Largest.Name + " against " + Smallest.Name,
-             Ms(Name(Command.Name, Largest.Name)), Ms(Name(Command.Name, Smallest.Name)), 2.0,
-             "ms"});
+             Ms(Name(Command.Name, Largest.Name)), Ms(Name(Command.Name, Smallest.Name)), 2.0, "ms",
+             true});
     }
     Rows.push_back(
         {std::string(SplitParagraph.Name) + " (" + Paragraph.Name + ") against one layout of it",
@@ -433,11 +491,7 @@ int main(int argc, char* argv[])
                     double(PeakKilobytes(QStringLiteral("memory-bare"), MemoryPost)) / 1024, 1.5,
                     "MiB"});
 
-    std::printf("\n| measure | ours | floor | ratio | target |\n|---|---:|---:|---:|---:|\n");
-    for (const TRow& Row : Rows) {
-        std::printf("| %s | %.2f %s | %.2f %s | %.2f | %.1f |\n", Row.Measure.c_str(), Row.Ours,
-                    Row.Unit, Row.Floor, Row.Unit, Row.Floor > 0 ? Row.Ours / Row.Floor : 0.0,
-                    Row.Target);
-    }
+    PrintTable(Rows, false);
+    PrintTable(Rows, true);
     return 0;
 }
