@@ -2,6 +2,10 @@
 # Builds BB Tagsmith and runs it or its tests; installs the Debian packages it needs first.
 #   ./build.sh run    build and start the editor
 #   ./build.sh test   build and run every test
+#   ./build.sh package [--install]
+#                     build the Debian package (Release, stripped) into package/ and check
+#                     it with lintian; --install also installs it and starts the installed
+#                     program (as root)
 #   ./build.sh sanitize [SECONDS]
 #                     build with clang, AddressSanitizer and UndefinedBehaviorSanitizer, run
 #                     every test, then each fuzz target for SECONDS (default 20)
@@ -9,8 +13,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins fonts-dejavu-core)
-# The benchmarks, the Debian package and the validators of its desktop files.
-TEST_PACKAGES=(libbenchmark-dev dpkg-dev desktop-file-utils appstream)
+# The benchmarks.
+TEST_PACKAGES=(libbenchmark-dev)
+# The Debian package's tools and its checkers.
+PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream)
 # clang with its sanitizer and libFuzzer runtimes.
 SANITIZE_PACKAGES=(clang libclang-rt-14-dev)
 
@@ -73,6 +79,16 @@ case "${1:-}" in
         configure_and_build build-test -DTAGSMITH_WERROR="$werror"
         ctest --test-dir build-test --output-on-failure -j"$(nproc)"
         ;;
+    package)
+        install_missing "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+        configure_and_build build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+            -DTAGSMITH_BENCHMARKS=OFF -DTAGSMITH_WERROR="${CI:+ON}"
+        rm -rf package
+        cpack -G DEB --config build-package/CPackConfig.cmake -B build-package/cpack
+        mkdir -p package
+        cp build-package/cpack/*.deb package/
+        packaging/check.sh package/*.deb "${2:-}"
+        ;;
     sanitize)
         install_missing "${BUILD_PACKAGES[@]}" "${SANITIZE_PACKAGES[@]}"
         CC=clang CXX=clang++ configure_and_build build-sanitize -DTAGSMITH_SANITIZE=ON \
@@ -85,7 +101,7 @@ case "${1:-}" in
         done
         ;;
     *)
-        echo "usage: $0 run|test|sanitize [SECONDS]" >&2
+        echo "usage: $0 run|test|package [--install]|sanitize [SECONDS]" >&2
         exit 2
         ;;
 esac

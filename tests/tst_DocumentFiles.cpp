@@ -79,7 +79,8 @@ QString InChild(const std::function<QString()>& Work)
     const pid_t Child = ::fork();
     if (Child == 0) {
         const QByteArray Result = Work().toUtf8();
-        (void)::write(Pipe[1], Result.constData(), size_t(Result.size()));
+        [[maybe_unused]] const ssize_t Written =
+            ::write(Pipe[1], Result.constData(), size_t(Result.size()));
         ::_exit(0);
     }
     ::close(Pipe[1]);

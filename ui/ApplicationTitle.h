@@ -2,5 +2,7 @@
 
 #include <QString>
 
-// The window caption, the application's display name and the caption of error boxes.
-inline const QString ApplicationTitle = QStringLiteral("BB Tagsmith v 0.1");
+#include "Version.h"
+
+// The window caption and the caption of error boxes.
+inline const QString ApplicationTitle = QStringLiteral("BB Tagsmith v " TAGSMITH_SHORT_VERSION);
