@@ -1,6 +1,7 @@
 #include "DocumentText.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <array>
 
 namespace {
@@ -20,6 +21,22 @@ constexpr std::array<char16_t, 128> Windows1251High{
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
+constexpr QChar ParagraphSeparator = u'\u2029';
+
+// Byte-order marks that choose an encoding; UTF-32's come first, as UTF-16's begin them.
+// The text after the mark must be whole code units of UnitSize bytes.
+struct TMarkedEncoding {
+    QByteArrayView Mark;
+    QStringConverter::Encoding Encoding;
+    qsizetype UnitSize;
+};
+const TMarkedEncoding MarkedEncodings[] = {
+    {QByteArrayView("\xFF\xFE\x00\x00", 4), QStringConverter::Utf32LE, 4},
+    {QByteArrayView("\x00\x00\xFE\xFF", 4), QStringConverter::Utf32BE, 4},
+    {QByteArrayView("\xFF\xFE", 2), QStringConverter::Utf16LE, 2},
+    {QByteArrayView("\xFE\xFF", 2), QStringConverter::Utf16BE, 2},
+};
+
 QString DecodeWindows1251(QByteArrayView Bytes)
 {
     QString Text(Bytes.size(), Qt::Uninitialized);
@@ -34,21 +51,48 @@ QString DecodeWindows1251(QByteArrayView Bytes)
 
 QString DecodeDocument(QByteArrayView Bytes)
 {
-    const qsizetype Zero = Bytes.indexOf('\0');
-    if (Zero >= 0) {
-        Bytes = Bytes.first(Zero);
+    for (const TMarkedEncoding& Marked : MarkedEncodings) {
+        if (Bytes.startsWith(Marked.Mark)) {
+            const QByteArrayView Units = Bytes.sliced(Marked.Mark.size());
+            QStringDecoder Decoder(Marked.Encoding, QStringDecoder::Flag::Stateless);
+            QString Text = Decoder.decode(Units);
+            if (Units.size() % Marked.UnitSize == 0 && !Decoder.hasError()) {
+                return Text;
+            }
+            break;
+        }
     }
+    const qsizetype Zero = Bytes.indexOf('\0');
+    const QByteArrayView Chooser = Zero >= 0 ? Bytes.first(Zero) : Bytes;
     QStringDecoder Utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString Text = Utf8.decode(Bytes);
-    if (!Utf8.hasError()) {
-        return Text;
+    QString Text = Utf8.decode(Chooser);
+    if (Utf8.hasError()) {
+        return DecodeWindows1251(Bytes);
     }
-    return DecodeWindows1251(Bytes);
+    if (Zero >= 0) {
+        // The bytes from the zero on only take part in the comparison with the editor's text,
+        // and are cut before it takes the text: undecodable ones may stand as U+FFFD.
+        Text += QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless)
+                    .decode(Bytes.sliced(Zero));
+    }
+    return Text;
 }
 
 QByteArray EncodeDocument(QStringView Text)
 {
-    // The three bytes of U+2029 shrink to two in place: the text is not copied again.
-    return Text.toUtf8().replace("\xE2\x80\xA9", "\r\n");
+    QStringEncoder Utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    // Three bytes at most for each character; a line break takes two.
+    QByteArray Bytes(Utf8.requiredSpace(Text.size()), Qt::Uninitialized);
+    char* Out = Bytes.data();
+    qsizetype From = 0;
+    for (qsizetype At; (At = Text.indexOf(ParagraphSeparator, From)) >= 0; From = At + 1) {
+        Out = Utf8.appendToBuffer(Out, Text.sliced(From, At - From));
+        *Out++ = '\r';
+        *Out++ = '\n';
+    }
+    Out = Utf8.appendToBuffer(Out, Text.sliced(From));
+    Bytes.truncate(Out - Bytes.constData());
+    Bytes.squeeze();
+    return Bytes;
 }

@@ -3,13 +3,20 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <limits>
 
-// The text of a document file: the bytes up to the first zero byte, read as UTF-8 when
-// they are valid UTF-8 (a byte-order mark stays a character) and as Windows-1251 otherwise,
-// every byte one character. Line breaks are left as they are.
+// The most characters the editor can hold: its positions are 32-bit, and its document counts
+// one character more than its text.
+inline constexpr qsizetype LargestEditorText = std::numeric_limits<int>::max() - 1;
+
+// The text of a document file's bytes, every byte accounted for. A file that starts with a
+// UTF-32 or UTF-16 byte-order mark is read in that encoding, without the mark. Otherwise the
+// bytes before the first zero byte choose: valid UTF-8 is read as UTF-8 (a byte-order mark
+// stays a character, so that it saves back unchanged), anything else as Windows-1251, every
+// byte one character. Zero bytes and line breaks are left as they are.
 QString DecodeDocument(QByteArrayView Bytes);
 
-// The bytes of a document file: the text in UTF-8, nothing added. A paragraph separator
-// (U+2029), which is how the editor holds a line break, is written as CR LF, so the
-// editor's text can be encoded without first making a copy of it with CR LF.
+// The bytes of a document file: the text in UTF-8, nothing added, made in one pass. A
+// paragraph separator (U+2029), which is how the editor holds a line break, is written as
+// CR LF, so the editor's text is encoded without first making a copy of it with CR LF.
 QByteArray EncodeDocument(QStringView Text);

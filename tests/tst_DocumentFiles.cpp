@@ -1,6 +1,7 @@
 // Document files with real files in a temporary folder: bytes to text and back, the
 // failures and their messages, atomic saving, and the two dialogs driven for real.
 
+#include <grp.h>
 #include <iconv.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -102,9 +103,193 @@ QString InChild(const std::function<QString()>& Work)
         Received.append(Buffer, Read);
     }
     ::close(Pipe[0]);
-    ::waitpid(Child, nullptr, 0);
-    return TimedOut ? QStringLiteral("(the child timed out)") : QString::fromUtf8(Received);
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    if (TimedOut) {
+        return QStringLiteral("(the child timed out)");
+    }
+    if (WIFSIGNALED(Status)) {
+        return QStringLiteral("(the child was killed by signal %1)").arg(WTERMSIG(Status));
+    }
+    return QString::fromUtf8(Received);
 }
+
+// What a test checks of a file after a save.
+struct TFileState {
+    QByteArray Content;
+    ino_t Inode = 0;
+    uid_t Owner = 0;
+    gid_t Group = 0;
+    unsigned Mode = 0;
+};
+
+TFileState StateOf(const QString& Path)
+{
+    struct stat Status {};
+    if (::stat(QFile::encodeName(Path).constData(), &Status) != 0) {
+        return {"(missing)"};
+    }
+    return {ReadBytes(Path), Status.st_ino, Status.st_uid, Status.st_gid,
+            unsigned(Status.st_mode & 07777)};
+}
+
+void Chown(const QString& Path, uid_t Owner, gid_t Group)
+{
+    QCOMPARE(::lchown(QFile::encodeName(Path).constData(), Owner, Group), 0);
+}
+
+void Chmod(const QString& Path, unsigned Mode)
+{
+    QCOMPARE(::chmod(QFile::encodeName(Path).constData(), mode_t(Mode)), 0);
+}
+
+// The unprivileged user and group that saves run as in the table of save cases.
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+
+// One case of the save table: a folder made by Setup (which gives the name to save to and
+// the file whose state is checked), the user who saves, and what must hold afterwards.
+struct TSaveCase {
+    const char* Name;
+    bool AsNobody;
+    std::function<std::pair<QString, QString>(const QString& Folder)> Setup;
+    // The failure's message, "%1" standing for the full name; empty when the save succeeds.
+    const char* Message;
+    bool Saved;      // the file holds the new text; otherwise its old one
+    bool SameInode;  // the file was written in place
+    rlim_t FileSizeLimit = RLIM_INFINITY;
+    // A second name of the same file that must show the same content, if any.
+    const char* OtherName = nullptr;
+};
+
+const QByteArray OldText = "old text";
+const QByteArray NewText = "the new text, longer than the old one\r\n";
+
+// A file holding the old text, with that mode and owner.
+QString OldFile(const QString& Path, unsigned Mode = 0644, uid_t Owner = 0, gid_t Group = 0)
+{
+    WriteBytes(Path, OldText);
+    Chown(Path, Owner, Group);  // first: changing the owner clears the set-id bits
+    Chmod(Path, Mode);
+    return Path;
+}
+
+QString MakeFolder(const QString& Path, unsigned Mode, uid_t Owner = 0, gid_t Group = 0)
+{
+    QDir().mkpath(Path);
+    Chown(Path, Owner, Group);
+    Chmod(Path, Mode);
+    return Path;
+}
+
+// 123 Cyrillic letters and ".bbc": 250 bytes, too long for a temporary name beside it.
+const QString LongName = QString(123, u'ж') + ".bbc";
+
+const TSaveCase SaveCases[] = {
+    {"writable file in a folder the user may not write", true,
+     [](const QString& F) {
+         const QString File = OldFile(MakeFolder(F + "/shared", 0755) + "/post.bbc", 0666);
+         return std::pair{File, File};
+     },
+     "", true, true},
+    {"other owner's file in a sticky folder", true,
+     [](const QString& F) {
+         const QString File = OldFile(MakeFolder(F + "/sticky", 01777) + "/post.bbc", 0666);
+         return std::pair{File, File};
+     },
+     "", true, true},
+    {"file with a second hard link", true,
+     [](const QString& F) {
+         const QString File = OldFile(MakeFolder(F + "/own", 0755, Nobody, NoGroup) + "/post.bbc",
+                                      0644, Nobody, NoGroup);
+         ::link(QFile::encodeName(File).constData(), QFile::encodeName(F + "/own/other.bbc"));
+         return std::pair{File, File};
+     },
+     "", true, true, RLIM_INFINITY, "/own/other.bbc"},
+    {"file with a second hard link, saved by root", false,
+     [](const QString& F) {
+         const QString File = OldFile(F + "/post.bbc");
+         ::link(QFile::encodeName(File).constData(), QFile::encodeName(F + "/other.bbc"));
+         return std::pair{File, File};
+     },
+     "", true, true, RLIM_INFINITY, "/other.bbc"},
+    {"other owner's file saved by root keeps owner, group and mode", false,
+     [](const QString& F) {
+         const QString File = OldFile(F + "/post.bbc", 0640, 1234, 5678);
+         return std::pair{File, File};
+     },
+     "", true, false},
+    {"own file replaced atomically", true,
+     [](const QString& F) {
+         const QString File = OldFile(MakeFolder(F + "/own", 0755, Nobody, NoGroup) + "/post.bbc",
+                                      0604, Nobody, NoGroup);
+         return std::pair{File, File};
+     },
+     "", true, false},
+    {"symbolic link kept", false,
+     [](const QString& F) {
+         const QString File = OldFile(F + "/post.bbc", 0640);
+         QFile::link(File, F + "/link.bbc");
+         return std::pair{F + "/link.bbc", File};
+     },
+     "", true, false},
+    {"read-only file refused", true,
+     [](const QString& F) {
+         const QString File = OldFile(MakeFolder(F + "/own", 0755, Nobody, NoGroup) + "/post.bbc",
+                                      0444, Nobody, NoGroup);
+         return std::pair{File, File};
+     },
+     "Cannot create file \"%1\". Permission denied", false, true},
+    {"read-only file refused to root", false,
+     [](const QString& F) {
+         const QString File = OldFile(F + "/post.bbc", 0444);
+         return std::pair{File, File};
+     },
+     "Cannot create file \"%1\". Permission denied", false, true},
+    {"mode 0200 kept by root", false,
+     [](const QString& F) {
+         const QString File = OldFile(F + "/post.bbc", 0200);
+         return std::pair{File, File};
+     },
+     "", true, false},
+    {"mode 0464 kept by root", false,
+     [](const QString& F) {
+         const QString File = OldFile(F + "/post.bbc", 0464);
+         return std::pair{File, File};
+     },
+     "", true, false},
+    {"mode 4754 kept by root", false,
+     [](const QString& F) {
+         const QString File = OldFile(F + "/post.bbc", 04754);
+         return std::pair{File, File};
+     },
+     "", true, false},
+    {"name of 250 bytes saved over", false,
+     [](const QString& F) {
+         const QString File = OldFile(F + "/" + LongName);
+         return std::pair{File, File};
+     },
+     "", true, true},
+    {"name of 250 bytes saved over by its owner", true,
+     [](const QString& F) {
+         const QString File = OldFile(
+             MakeFolder(F + "/own", 0755, Nobody, NoGroup) + "/" + LongName, 0644, Nobody, NoGroup);
+         return std::pair{File, File};
+     },
+     "", true, true},
+    {"full disk on the atomic path keeps the old file", false,
+     [](const QString& F) {
+         const QString File = OldFile(F + "/post.bbc");
+         return std::pair{File, File};
+     },
+     "Stream write error", false, true, 16},
+    {"full disk on the in-place path is refused before the file is cut", true,
+     [](const QString& F) {
+         const QString File = OldFile(MakeFolder(F + "/shared", 0755) + "/post.bbc", 0666);
+         return std::pair{File, File};
+     },
+     "Stream write error", false, true, 16},
+};
 
 // What a file dialog showed when it opened.
 struct TSeenDialog {
@@ -215,6 +400,29 @@ private slots:
         QTest::newRow("text ends at a zero byte")
             << QByteArray("ab\0cd", 5) << "ab" << QByteArray("ab");
         QTest::newRow("zero byte first") << QByteArray("\0ab", 3) << "" << QByteArray();
+        QTest::newRow("UTF-16, little-endian, with its mark")
+            << QByteArray("\xff\xfe\x1f\x04\r\0\n\0a\0", 10) << u"П\r\na"_qs
+            << QByteArray("\xd0\x9f\r\na");
+        QTest::newRow("UTF-16, big-endian, with its mark")
+            << QByteArray("\xfe\xff\x04\x1f\0\n\0a", 8) << u"П\r\na"_qs
+            << QByteArray("\xd0\x9f\r\na");
+        QTest::newRow("UTF-32, little-endian, with its mark")
+            << QByteArray("\xff\xfe\0\0\x1f\x04\0\0a\0\0\0", 12) << u"Пa"_qs
+            << QByteArray(
+                   "\xd0\x9f"
+                   "a");
+        QTest::newRow("UTF-32, big-endian, with its mark")
+            << QByteArray("\0\0\xfe\xff\0\0\x04\x1f\0\0\0a", 12) << u"Пa"_qs
+            << QByteArray(
+                   "\xd0\x9f"
+                   "a");
+        QTest::newRow("UTF-16 mark on an odd length is Windows-1251") << QByteArray(
+                                                                             "\xff\xfe"
+                                                                             "a")
+                                                                      << u"яюa"_qs
+                                                                      << QByteArray(
+                                                                             "\xd1\x8f\xd1\x8e"
+                                                                             "a");
         QTest::newRow("bytes after the zero do not choose the code")
             << QByteArray("\xd0\x9f\0\xff", 4) << u"П"_qs << QByteArray("\xd0\x9f");
     }
@@ -323,9 +531,14 @@ private slots:
         QTest::newRow("open a FIFO") << "open"
                                      << "fifo"
                                      << "Cannot open file \"%1\". Not a regular file";
-        QTest::newRow("open a file of 2 GiB") << "open"
-                                              << "huge.bbc"
-                                              << "Cannot open file \"%1\". File too large";
+        QTest::newRow("open a file larger than any text the editor holds")
+            << "open"
+            << "huge.bbc"
+            << "Cannot open file \"%1\". File too large";
+        QTest::newRow("save onto a loop of links")
+            << "save"
+            << "loop.bbc"
+            << "Cannot create file \"%1\". Too many levels of symbolic links";
         QTest::newRow("save onto a folder") << "save"
                                             << "folder"
                                             << "Cannot create file \"%1\". Is a directory";
@@ -356,8 +569,12 @@ private slots:
         WriteBytes(Path("readonly.bbc"), "keep");
         QFile(Path("readonly.bbc")).setPermissions(QFile::ReadOwner | QFile::ReadGroup);
         QFile Huge(Path("huge.bbc"));
-        QVERIFY(Huge.open(QIODevice::WriteOnly) && Huge.resize(qint64(1) << 31));
+        QVERIFY(Huge.open(QIODevice::WriteOnly) && Huge.resize(3 * LargestEditorText + 1));
         Huge.close();
+        if (!QFileInfo(Path("loop.bbc")).isSymLink()) {
+            QVERIFY(QFile::link(Path("loop.bbc"), Path("loop2.bbc")));
+            QVERIFY(QFile::link(Path("loop2.bbc"), Path("loop.bbc")));
+        }
 
         const QString Shown = FailureOf([&] {
             if (Operation == "open") {
@@ -372,24 +589,70 @@ private slots:
         QVERIFY(QFileInfo(Path("folder")).isDir());
         QVERIFY(!QFileInfo(Path("fifo")).isFile());
         QVERIFY(!QFile::exists(Path("nope")));
+        QVERIFY(QFileInfo(Path("loop.bbc")).isSymLink());
         QFile(Path("readonly.bbc")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
 
-    // A disk that fills up halfway through a save: the old file keeps every byte.
-    void fullDiskKeepsTheOldFile()
+    void saveCases_data()
     {
-        const QString Target = Path("full.bbc");
-        WriteBytes(Target, "old content");
+        QTest::addColumn<int>("Case");
+        for (const TSaveCase& Case : SaveCases) {
+            QTest::newRow(Case.Name) << int(&Case - SaveCases);
+        }
+    }
+
+    // Saving keeps the file the user knows, as root and as an unprivileged user: content,
+    // inode where it is written in place, owner, group and mode, every name of it, and the
+    // message of a failure. The save runs in a child, where the user is dropped and the
+    // file-size limit set; the program must ignore SIGXFSZ itself.
+    void saveCases()
+    {
+        QFETCH(int, Case);
+        const TSaveCase& Save = SaveCases[Case];
+        QTemporaryDir CaseFolder;
+        Chmod(CaseFolder.path(), 0755);
+        const auto [Name, Checked] = Save.Setup(CaseFolder.path());
+        const TFileState Before = StateOf(Checked);
         const QString Message = InChild([&] {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit Limit{4096, 4096};
+            if (Save.AsNobody &&
+                (::setresgid(NoGroup, NoGroup, NoGroup) != 0 || ::setgroups(0, nullptr) != 0 ||
+                 ::setresuid(Nobody, Nobody, Nobody) != 0)) {
+                return QStringLiteral("(could not drop root)");
+            }
+            const rlimit Limit{Save.FileSizeLimit, Save.FileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &Limit);
-            return FailureOf([&] { WriteDocument(Target, QByteArray(100000, 'x')); });
+            return FailureOf([&] { WriteDocument(Name, NewText); });
         });
-        QCOMPARE(Message, "Stream write error");
-        QCOMPARE(ReadBytes(Target), QByteArray("old content"));
-        QCOMPARE(QDir(Folder.path()).entryList({"full.bbc*"}, QDir::Files | QDir::Hidden),
-                 QStringList{"full.bbc"});
+        QCOMPARE(Message, QString::fromUtf8(Save.Message).arg(Name));
+        const TFileState After = StateOf(Checked);
+        QCOMPARE(After.Content, Save.Saved ? NewText : OldText);
+        QCOMPARE(After.Inode == Before.Inode, Save.SameInode);
+        QCOMPARE(After.Owner, Before.Owner);
+        QCOMPARE(After.Group, Before.Group);
+        QCOMPARE(QString::number(After.Mode, 8), QString::number(Before.Mode, 8));
+        if (Save.OtherName != nullptr) {
+            QCOMPARE(ReadBytes(CaseFolder.path() + Save.OtherName), After.Content);
+        }
+        if (Name != Checked) {
+            QVERIFY(QFileInfo(Name).isSymLink());
+        }
+        // No temporary file is left beside the file.
+        const QStringList Left =
+            QDir(QFileInfo(Checked).path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& Entry : Left) {
+            QVERIFY2(!Entry.startsWith('.'), qPrintable(Entry));
+        }
+    }
+
+    // A name typed for a new file that is too long for a temporary name beside it: made, then
+    // saved over, both times written where the name leads.
+    void longNameSavedTwice()
+    {
+        const QString Name = Path(LongName);
+        WriteDocument(Name, "first");
+        WriteDocument(Name, NewText);
+        QCOMPARE(ReadBytes(Name), NewText);
+        QFile::remove(Name);
     }
 
     // A folder the user may not enter: opening and saving fail with the system's reason and
@@ -439,42 +702,6 @@ private slots:
         Form.SaveButtonClick(nullptr);
         QCOMPARE(ReadBytes(Target), QByteArray("the editor's text"));
         QCOMPARE(Answerer.Boxes, QStringList());
-    }
-
-    // A text too large for the memory left: the load fails with the editor's message and
-    // the editor keeps its text, caret and selection. Run in a child whose address space is
-    // limited to a little more than it uses.
-    void textThatDoesNotFit()
-    {
-#ifdef TAGSMITH_ADDRESS_SANITIZER
-        QSKIP("AddressSanitizer reserves more address space than the limit allows");
-#endif
-        TBBMemo Memo;
-        Set(Memo, "keep ^this| text");
-        QString Huge(200'000'000, u'x');
-        const QString Result = InChild([&] {
-            QFile Statm("/proc/self/statm");
-            Statm.open(QIODevice::ReadOnly);
-            const rlim_t Used = rlim_t(Statm.readAll().split(' ').first().toLongLong()) * 4096;
-            const rlimit Limit{Used + 300'000'000, RLIM_INFINITY};
-            ::setrlimit(RLIMIT_AS, &Limit);
-            return FailureOf([&] { Memo.ReplaceWholeText(std::move(Huge)); }) + '\n' + Get(Memo);
-        });
-        QCOMPARE(Result, "Text exceeds memo capacity\nkeep ^this| text");
-    }
-
-    // The saved file keeps the old file's permissions; a symbolic link keeps pointing at
-    // the file it names, which gets the new text.
-    void permissionsAndLinksKept()
-    {
-        const QString Target = Path("kept.bbc");
-        WriteBytes(Target, "old");
-        QCOMPARE(::chmod(QFile::encodeName(Target).constData(), 0640), 0);
-        QVERIFY(QFile::link(Target, Path("link.bbc")));
-        WriteDocument(Path("link.bbc"), "new\r\n");
-        QVERIFY(QFileInfo(Path("link.bbc")).isSymLink());
-        QCOMPARE(ReadBytes(Target), QByteArray("new\r\n"));
-        QCOMPARE(ModeOf(Target), 0640u);
     }
 
     // The real dialogs: both start with the BB code entry and an empty name; each remembers

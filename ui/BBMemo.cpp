@@ -5,8 +5,10 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "DocumentText.h"
 #include "Failure.h"
 #include "LineBreaks.h"
+#include "MemoryBudget.h"
 
 namespace {
 // A tab stop every eight average characters, as plain-text editors usually have it.
@@ -58,35 +60,27 @@ QString TBBMemo::WholeText() const { return ToCrLf(EditorText()); }
 void TBBMemo::ReplaceWholeText(QString Text)
 {
     Text = ToParagraphSeparators(std::move(Text));
+    // The document counts one more character than its text: the last block's end.
+    if (Text.size() == document()->characterCount() - 1 && Text == EditorText()) {
+        return;
+    }
     const qsizetype Zero = Text.indexOf(QChar(u'\0'));
     if (Zero >= 0) {
         Text.truncate(Zero);
     }
-    // The document counts one more character than its text: the last block's end.
-    if (Text.size() == document()->characterCount() - 1 && Text == EditorText()) {
-        return;
+    // Qt cannot recover from running out of memory inside setPlainText, so a text that does
+    // not fit is refused before the editor is touched.
+    const qsizetype Lines = Text.count(QChar(u'\u2029')) + 1;
+    if (Text.size() > LargestEditorText ||
+        EditorMemoryNeed(Text.size(), Lines) > AvailableMemory()) {
+        throw EFailure(QStringLiteral("Text exceeds memo capacity"));
     }
     viewport()->setUpdatesEnabled(false);
     const auto Repaint = qScopeGuard([this] {
         viewport()->setUpdatesEnabled(true);
         viewport()->update();
     });
-    // Kept to be put back when the new text does not fit: the user's text is never lost.
-    const QString Previous = EditorText();
-    const QTextCursor Selection = textCursor();
-    const int Anchor = Selection.anchor();
-    const int Position = Selection.position();
-    try {
-        setPlainText(Text);
-    } catch (const std::bad_alloc&) {
-        Text.clear();
-        setPlainText(Previous);
-        QTextCursor Restored(document());
-        Restored.setPosition(Anchor);
-        Restored.setPosition(Position, QTextCursor::KeepAnchor);
-        setTextCursor(Restored);
-        throw EFailure(QStringLiteral("Text exceeds memo capacity"));
-    }
+    setPlainText(Text);
 }
 
 QString TBBMemo::EditorText() const

@@ -16,5 +16,7 @@ void ShowFailure(QWidget* Parent, const QString& Message)
 {
     QMessageBox Box(QMessageBox::Critical, ApplicationTitle, WithFinalPeriod(Message),
                     QMessageBox::Ok, Parent);
+    // A file name such as "<b>x</b>.bbc" is shown as it is, never as markup.
+    Box.setTextFormat(Qt::PlainText);
     Box.exec();
 }
