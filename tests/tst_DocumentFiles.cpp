@@ -8,14 +8,19 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -143,6 +148,12 @@ void Chmod(const QString& Path, unsigned Mode)
     QCOMPARE(::chmod(QFile::encodeName(Path).constData(), mode_t(Mode)), 0);
 }
 
+void HardLink(const QString& Existing, const QString& Name)
+{
+    QCOMPARE(::link(QFile::encodeName(Existing).constData(), QFile::encodeName(Name).constData()),
+             0);
+}
+
 // The unprivileged user and group that saves run as in the table of save cases.
 constexpr uid_t Nobody = 65534;
 constexpr gid_t NoGroup = 65534;
@@ -202,14 +213,14 @@ const TSaveCase SaveCases[] = {
      [](const QString& F) {
          const QString File = OldFile(MakeFolder(F + "/own", 0755, Nobody, NoGroup) + "/post.bbc",
                                       0644, Nobody, NoGroup);
-         ::link(QFile::encodeName(File).constData(), QFile::encodeName(F + "/own/other.bbc"));
+         HardLink(File, F + "/own/other.bbc");
          return std::pair{File, File};
      },
      "", true, true, RLIM_INFINITY, "/own/other.bbc"},
     {"file with a second hard link, saved by root", false,
      [](const QString& F) {
          const QString File = OldFile(F + "/post.bbc");
-         ::link(QFile::encodeName(File).constData(), QFile::encodeName(F + "/other.bbc"));
+         HardLink(File, F + "/other.bbc");
          return std::pair{File, File};
      },
      "", true, true, RLIM_INFINITY, "/other.bbc"},
@@ -295,10 +306,12 @@ const TSaveCase SaveCases[] = {
 struct TSeenDialog {
     QString Name;
     QString Filter;
+    QStringList Entries;  // the filter entries as the list shows them
 };
 
 // Answers the file dialogs that open, in turn: "name:TEXT" types TEXT as the file name and
-// confirms it, "filter:N" first picks filter entry N, "cancel" cancels.
+// confirms it, "type:TEXT" only types it, "filter:N" picks filter entry N from the list with
+// the keyboard, "cancel" cancels; anything else leaves the dialog to WhileOpen.
 class TDialogAnswerer : public QObject {
 public:
     explicit TDialogAnswerer(QStringList Answers) : FAnswers(std::move(Answers))
@@ -334,7 +347,21 @@ private:
         QVERIFY(Dialog != nullptr);
         auto* NameEdit = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(NameEdit != nullptr);
-        Seen.append({NameEdit->text(), Dialog->selectedNameFilter()});
+        // The dialog lists its folder in a thread, and selects the proposed name in the list
+        // once it is there, which would overwrite a name typed before.
+        auto* Model = Dialog->findChild<QFileSystemModel*>();
+        QVERIFY(Model != nullptr);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return Model->rowCount(Model->index(Dialog->directory().absolutePath())) > 0; },
+            5000));
+        QApplication::processEvents();
+        auto* Types = Dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(Types != nullptr);
+        QStringList Entries;
+        for (int Entry = 0; Entry < Types->count(); ++Entry) {
+            Entries << Types->itemText(Entry);
+        }
+        Seen.append({NameEdit->text(), Dialog->selectedNameFilter(), Entries});
         if (WhileOpen) {
             WhileOpen();
         }
@@ -342,11 +369,17 @@ private:
             FAnswers.isEmpty() ? QStringList{"cancel"} : FAnswers.takeFirst().split('|');
         for (const QString& Step : Steps) {
             if (Step.startsWith("filter:")) {
-                Dialog->selectNameFilter(Dialog->nameFilters().at(Step.mid(7).toInt()));
+                const int Entry = Step.mid(7).toInt();
+                while (Types->currentIndex() != Entry) {
+                    QTest::keyClick(Types,
+                                    Types->currentIndex() < Entry ? Qt::Key_Down : Qt::Key_Up);
+                }
+            } else if (Step.startsWith("type:")) {
+                NameEdit->setText(Step.mid(5));
             } else if (Step.startsWith("name:")) {
                 NameEdit->setText(Step.mid(5));
                 QTest::keyClick(NameEdit, Qt::Key_Return);
-            } else {
+            } else if (Step == "cancel") {
                 Dialog->reject();
             }
         }
@@ -711,8 +744,9 @@ private slots:
         TMainForm Form;
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
-        const QString BbcFilter = "Файлы BB кода (*.bbc)";
-        const QString TxtFilter = "Текстовые файлы (*.txt)";
+        // The entries show their descriptions only.
+        const QString BbcFilter = "Файлы BB кода";
+        const QString TxtFilter = "Текстовые файлы";
         Set(*Form.BBMemo, "saved\r\ntext|");
         TDialogAnswerer Answerer({"name:" + Path("post"), "filter:1|name:" + Path("notes.txt"),
                                   "cancel", "name:" + Path("post.bbc"), "cancel"});
@@ -739,6 +773,65 @@ private slots:
         QCOMPARE(Form.SaveDialog->FilterIndex, 1);
         QCOMPARE(Form.OpenDialog->FileName, Path("post.bbc"));
         QCOMPARE(Form.OpenDialog->FilterIndex, 0);
+    }
+
+    // A name typed and then cancelled is not offered again, also before any name was
+    // confirmed; a name typed without an extension gets the one of the entry selected at
+    // that moment; the entries show their descriptions only.
+    void dialogNamesAndEntries()
+    {
+        TMainForm Form;
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        Set(*Form.BBMemo, "text|");
+        QDir::setCurrent(Folder.path());
+        TDialogAnswerer Answerer({"type:draft|cancel", "filter:1|name:plain",
+                                  "name:" + Path("again"), "filter:0|name:" + Path("third")});
+        for (int Save = 0; Save < 4; ++Save) {
+            Form.SaveButtonClick(nullptr);
+        }
+        QCOMPARE(Answerer.Seen.size(), 4);
+        QCOMPARE(Answerer.Seen[1].Name, "");
+        QCOMPARE(Answerer.Seen[1].Entries, QStringList({"Файлы BB кода", "Текстовые файлы"}));
+        QVERIFY(QFile::exists(Path("plain.txt")));
+        QVERIFY(QFile::exists(Path("again.txt")));  // the text entry is remembered
+        QVERIFY(QFile::exists(Path("third.bbc")));
+        QVERIFY(!QFile::exists(Path("draft")) && !QFile::exists(Path("draft.bbc")));
+    }
+
+    // The open dialog accepts a name while its completion list shows: once the dialog has
+    // closed, no popup is left on screen to eat the next click.
+    void noPopupOutlivesTheDialog()
+    {
+        TMainForm Form;
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        WriteBytes(Path("completed-one.bbc"), "one");
+        WriteBytes(Path("completed-two.bbc"), "two");
+        bool PopupShown = false;
+        TDialogAnswerer Answerer({"answered while open"});
+        Answerer.WhileOpen = [&] {
+            auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* NameEdit = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            NameEdit->setFocus();
+            QTest::keyClicks(NameEdit, Path("completed-"));
+            PopupShown = QTest::qWaitFor(
+                [&] {
+                    const QCompleter* Completer = NameEdit->completer();
+                    return Completer != nullptr && Completer->popup()->isVisible();
+                },
+                5000);
+            // As Enter does where the list lets it through: the dialog accepts the name.
+            NameEdit->setText(Path("completed-one.bbc"));
+            Dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+        };
+        Form.OpenButtonClick(nullptr);
+        QVERIFY(PopupShown);
+        QCOMPARE(Form.BBMemo->WholeText(), "one");
+        for (const QWidget* Window : QApplication::topLevelWidgets()) {
+            QVERIFY2(!(Window->isVisible() && Window->windowType() == Qt::Popup),
+                     Window->metaObject()->className());
+        }
     }
 
     // Opening a name that does not exist from the real button: the dialog accepts it, the

@@ -3,10 +3,10 @@
 #include <QFileDialog>
 #include <QObject>
 
-// A file dialog for documents: BB code files and text files, default suffix "bbc". It
-// remembers, for the run, the name confirmed last and the filter entry chosen with it, and
-// starts from them; a cancelled dialog remembers what it did before. The platform's dialog
-// itself is made when it is first needed, which keeps the program's start quick.
+// A file dialog for documents: BB code files and text files. It remembers, for the run, the
+// name confirmed last and the filter entry chosen with it, and starts from them; a cancelled
+// dialog remembers what it did before. The platform's dialog is made anew for every
+// showing, so that nothing typed into a cancelled one, and none of its popups, outlives it.
 class TDocumentDialog : public QObject {
     Q_OBJECT
 
@@ -22,9 +22,6 @@ public:
     int FilterIndex = 0;
 
 private:
-    QFileDialog& Dialog();
-
     QWidget* FParent;
     QFileDialog::AcceptMode FMode;
-    QFileDialog* FDialog = nullptr;
 };
