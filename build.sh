@@ -15,6 +15,8 @@ cd "$(dirname "$0")"
 BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins fonts-dejavu-core)
 # The benchmarks.
 TEST_PACKAGES=(libbenchmark-dev)
+# The Russian locale and the C library's Russian messages, for the tests in the user's language.
+LOCALE_PACKAGES=(locales libc-l10n)
 # The Debian package's tools and its checkers.
 PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream)
 # clang with its sanitizer and libFuzzer runtimes.
@@ -60,6 +62,14 @@ fuzz_target() {
     rm -rf "$work"
 }
 
+# Makes the Russian locale the tests run under, when the system does not have it yet.
+ensure_russian_locale() {
+    locale -a | grep -qix 'ru_RU.utf8' && return
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+}
+
 configure_and_build() {
     local dir=$1; shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
@@ -73,7 +83,8 @@ case "${1:-}" in
         exec build/app/Tagsmith
         ;;
     test)
-        install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+        install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${LOCALE_PACKAGES[@]}"
+        ensure_russian_locale
         werror=OFF
         [ -n "${CI:-}" ] && werror=ON
         configure_and_build build-test -DTAGSMITH_WERROR="$werror"
@@ -90,7 +101,8 @@ case "${1:-}" in
         packaging/check.sh package/*.deb "${2:-}"
         ;;
     sanitize)
-        install_missing "${BUILD_PACKAGES[@]}" "${SANITIZE_PACKAGES[@]}"
+        install_missing "${BUILD_PACKAGES[@]}" "${LOCALE_PACKAGES[@]}" "${SANITIZE_PACKAGES[@]}"
+        ensure_russian_locale
         CC=clang CXX=clang++ configure_and_build build-sanitize -DTAGSMITH_SANITIZE=ON \
             -DTAGSMITH_FUZZ=ON -DTAGSMITH_BENCHMARKS=OFF -DTAGSMITH_WERROR="${CI:+ON}"
         export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp"

@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <clocale>
 #include <csignal>
 #include <functional>
 
@@ -35,6 +37,7 @@
 #include "EditorState.h"
 #include "Failure.h"
 #include "MainUnit.h"
+#include "MemoryBudget.h"
 #include "SystemText.h"
 
 using EditorState::Get;
@@ -321,6 +324,7 @@ public:
     }
     QList<TSeenDialog> Seen;
     QStringList Boxes;
+    QList<Qt::TextFormat> BoxFormats;
     // Runs while a file dialog is open, before it is answered.
     std::function<void()> WhileOpen;
 
@@ -340,6 +344,7 @@ private:
         }
         if (auto* Box = qobject_cast<QMessageBox*>(Modal)) {
             Boxes << Box->text();
+            BoxFormats << Box->textFormat();
             Box->accept();
             return;
         }
@@ -396,6 +401,29 @@ class TDocumentFilesTest : public QObject {
 private:
     QTemporaryDir Folder;
     QString Path(const QString& Name) const { return Folder.filePath(Name); }
+
+    // The files that open and save fail on: a folder, a FIFO, a read-only file, a sparse file
+    // larger than any text, and a loop of two symbolic links.
+    void MakeFailureFixtures()
+    {
+        QDir(Folder.path()).mkpath("folder");
+        if (!QFile::exists(Path("fifo"))) {
+            QCOMPARE(::mkfifo(QFile::encodeName(Path("fifo")).constData(), 0644), 0);
+        }
+        WriteBytes(Path("readonly.bbc"), "keep");
+        QFile(Path("readonly.bbc")).setPermissions(QFile::ReadOwner | QFile::ReadGroup);
+        SparseFile(Path("huge.bbc"), 3 * LargestEditorText + 1);
+        if (!QFileInfo(Path("loop.bbc")).isSymLink()) {
+            QVERIFY(QFile::link(Path("loop.bbc"), Path("loop2.bbc")));
+            QVERIFY(QFile::link(Path("loop2.bbc"), Path("loop.bbc")));
+        }
+    }
+
+    static void SparseFile(const QString& Name, qint64 Size)
+    {
+        QFile File(Name);
+        QVERIFY(File.open(QIODevice::WriteOnly) && File.resize(Size));
+    }
 
 private slots:
     void roundTrip_data()
@@ -545,6 +573,132 @@ private slots:
         QVERIFY(Memo.document()->isUndoAvailable());
     }
 
+    // Every reason, whichever call failed, is the system's text in the user's language: here
+    // under a Russian locale, in a child.
+    void reasonsInTheUserLanguage()
+    {
+        MakeFailureFixtures();
+        const QString Result = InChild([&] {
+            if (std::setlocale(LC_ALL, "ru_RU.UTF-8") == nullptr) {
+                return QStringLiteral("(the ru_RU.UTF-8 locale is not installed)");
+            }
+            const std::pair<int, std::function<void()>> Failures[] = {
+                {ENOENT, [&] { ReadDocument(Path("missing.bbc")); }},
+                {EISDIR, [&] { ReadDocument(Path("folder")); }},
+                {ENOENT, [&] { WriteDocument(Path("nope/x.bbc"), "x"); }},
+                {EACCES, [&] { WriteDocument(Path("readonly.bbc"), "x"); }},
+                {ELOOP, [&] { WriteDocument(Path("loop.bbc"), "x"); }},
+            };
+            QStringList Wrong;
+            for (const auto& [Error, Call] : Failures) {
+                const QString Message = FailureOf(Call);
+                const QString Reason = SystemErrorText(Error);
+                const bool Russian = std::any_of(Reason.begin(), Reason.end(), [](QChar Ch) {
+                    return Ch.script() == QChar::Script_Cyrillic;
+                });
+                if (!Russian || !Message.endsWith("\". " + Reason)) {
+                    Wrong << Message;
+                }
+            }
+            return Wrong.join('\n');
+        });
+        QCOMPARE(Result, "");
+    }
+
+    // The text is compared with the editor's before it is cut at its zero byte: "ab", zero,
+    // "cd" is not the "ab" the editor holds, so the load resets caret and undo.
+    void zeroByteCountsInComparison()
+    {
+        TBBMemo Memo;
+        Memo.setFocus();
+        QTest::keyClicks(&Memo, "ab");
+        WriteBytes(Path("zero.bbc"), QByteArray("ab\0cd", 5));
+        Memo.ReplaceWholeText(ReadDocument(Path("zero.bbc")));
+        QCOMPARE(Get(Memo), "|ab");
+        QVERIFY(!Memo.document()->isUndoAvailable());
+    }
+
+    // A pseudo-file that the system reports as empty is read to its end.
+    void pseudoFileReadToEnd()
+    {
+        const QString Version = "/proc/version";
+        QCOMPARE(QFileInfo(Version).size(), 0);
+        QFile Direct(Version);
+        QVERIFY(Direct.open(QIODevice::ReadOnly));
+        const QString Expected = QString::fromUtf8(Direct.readAll());
+        QVERIFY(!Expected.isEmpty());
+        QCOMPARE(ReadDocument(Version), Expected);
+    }
+
+    // The largest file that can hold a text the editor takes is read (here it runs out of the
+    // memory a child is given); one byte more is refused by its size alone.
+    void fileSizeBoundary()
+    {
+#ifdef TAGSMITH_ADDRESS_SANITIZER
+        QSKIP("AddressSanitizer reserves more address space than the limit allows");
+#endif
+        SparseFile(Path("largest.bbc"), 3 * LargestEditorText);
+        SparseFile(Path("larger.bbc"), 3 * LargestEditorText + 1);
+        const QString Messages = InChild([&] {
+            const rlimit Limit{rlim_t(1) << 30, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_AS, &Limit);
+            return FailureOf([&] { ReadDocument(Path("largest.bbc")); }) + '\n' +
+                   FailureOf([&] { ReadDocument(Path("larger.bbc")); });
+        });
+        QFile::remove(Path("largest.bbc"));
+        QFile::remove(Path("larger.bbc"));
+        QCOMPARE(Messages, "Cannot open file \"" + Path("largest.bbc") +
+                               "\". Cannot allocate memory\nCannot open file \"" +
+                               Path("larger.bbc") + "\". File too large");
+    }
+
+    // A text too large for the memory the process may use is refused before the editor is
+    // touched, at every limit around what it needs: loaded whole, or refused with the
+    // editor's text, caret and selection as they were, and the editor still working. Never
+    // a crash. Each limit runs in a child.
+    void textThatDoesNotFit()
+    {
+#ifdef TAGSMITH_ADDRESS_SANITIZER
+        QSKIP("AddressSanitizer reserves more address space than the limit allows");
+#endif
+        constexpr int Lines = 1'000'000;
+        const QByteArray Line = "абвгд\n";
+        WriteBytes(Path("large.bbc"), Line.repeated(Lines));
+        const qint64 Need = EditorMemoryNeed(qint64(Lines) * 6, Lines + 1);
+        QStringList Outcomes;
+        for (const double Share : {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0}) {
+            const QString Outcome = InChild([&] {
+                TMainForm Form;
+                TBBMemo& Memo = *Form.BBMemo;
+                Set(Memo, "keep ^this| text");
+                QFile Statm("/proc/self/statm");
+                Statm.open(QIODevice::ReadOnly);
+                const rlim_t Used = rlim_t(Statm.readAll().split(' ').first().toLongLong()) * 4096;
+                const rlimit Limit{Used + rlim_t(double(Need) * Share), RLIM_INFINITY};
+                ::setrlimit(RLIMIT_AS, &Limit);
+                const QString Failure = FailureOf([&] { Form.LoadDocument(Path("large.bbc")); });
+                if (Failure.isEmpty()) {
+                    return Memo.document()->blockCount() == Lines + 1 ? QStringLiteral("loaded")
+                                                                      : QStringLiteral("cut");
+                }
+                QTest::keyClicks(&Memo, "x");
+                return Failure + " / " + Get(Memo);
+            });
+            Outcomes << Outcome;
+            const bool Refused = Outcome.endsWith(" / keep x| text") &&
+                                 (Outcome.startsWith("Text exceeds memo capacity") ||
+                                  Outcome.startsWith("Cannot open file"));
+            QVERIFY2(Outcome == "loaded" || Refused,
+                     qPrintable(QString::number(Share) + ": " + Outcome));
+        }
+        QVERIFY2(Outcomes.first().startsWith("Text exceeds memo capacity") ||
+                     Outcomes.first().startsWith("Cannot open file"),
+                 qPrintable(Outcomes.first()));
+        QVERIFY2(Outcomes.contains("Text exceeds memo capacity / keep x| text"),
+                 qPrintable(Outcomes.join('\n')));
+        QCOMPARE(Outcomes.last(), "loaded");
+    }
+
     void failures_data()
     {
         QTest::addColumn<QString>("Operation");
@@ -595,20 +749,7 @@ private slots:
         QFETCH(QString, Operation);
         QFETCH(QString, Name);
         QFETCH(QString, Message);
-        QDir(Folder.path()).mkpath("folder");
-        if (!QFile::exists(Path("fifo"))) {
-            QCOMPARE(::mkfifo(QFile::encodeName(Path("fifo")).constData(), 0644), 0);
-        }
-        WriteBytes(Path("readonly.bbc"), "keep");
-        QFile(Path("readonly.bbc")).setPermissions(QFile::ReadOwner | QFile::ReadGroup);
-        QFile Huge(Path("huge.bbc"));
-        QVERIFY(Huge.open(QIODevice::WriteOnly) && Huge.resize(3 * LargestEditorText + 1));
-        Huge.close();
-        if (!QFileInfo(Path("loop.bbc")).isSymLink()) {
-            QVERIFY(QFile::link(Path("loop.bbc"), Path("loop2.bbc")));
-            QVERIFY(QFile::link(Path("loop2.bbc"), Path("loop.bbc")));
-        }
-
+        MakeFailureFixtures();
         const QString Shown = FailureOf([&] {
             if (Operation == "open") {
                 ReadDocument(Path(Name));
@@ -842,12 +983,15 @@ private slots:
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
         Set(*Form.BBMemo, "ke^ep|");
-        TDialogAnswerer Answerer({"name:" + Path("absent.bbc")});
+        // Shown exactly as it is named, never as markup.
+        const QString Absent = Path("<b>x</b> a&lt;b.bbc");
+        TDialogAnswerer Answerer({"name:" + Absent});
         QTest::mouseClick(Form.OpenButton, Qt::LeftButton);
-        QCOMPARE(Answerer.Boxes, QStringList{"Cannot open file \"" + Path("absent.bbc") +
-                                             "\". No such file or directory."});
+        QCOMPARE(Answerer.Boxes,
+                 QStringList{"Cannot open file \"" + Absent + "\". No such file or directory."});
+        QCOMPARE(Answerer.BoxFormats, QList<Qt::TextFormat>{Qt::PlainText});
         QCOMPARE(Get(*Form.BBMemo), "ke^ep|");
-        QCOMPARE(Form.OpenDialog->FileName, Path("absent.bbc"));
+        QCOMPARE(Form.OpenDialog->FileName, Absent);
     }
 };
 
