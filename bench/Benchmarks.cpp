@@ -177,13 +177,16 @@ void RunCommand(benchmark::State& State, const QString& Path, const TCommand& Co
     }
 }
 
-void OpenCommand(benchmark::State& State, const QString& Path)
+// Opening the post into an editor that holds Before, a text of the same size that differs
+// from it, or nothing.
+void OpenCommand(benchmark::State& State, const QString& Path, bool OverText)
 {
     TMainForm Form;
     WaitUntilExposed(Form);
+    const QString Before = OverText ? QStringLiteral("x") + ReadAndDecode(Path) : QString();
     for (auto _ : State) {
         State.PauseTiming();
-        Form.BBMemo->ReplaceWholeText(QString());
+        Form.BBMemo->ReplaceWholeText(Before);
         Settle();
         State.ResumeTiming();
         Form.LoadDocument(Path);
@@ -191,14 +194,15 @@ void OpenCommand(benchmark::State& State, const QString& Path)
     }
 }
 
-void OpenFloor(benchmark::State& State, const QString& Path)
+void OpenFloor(benchmark::State& State, const QString& Path, bool OverText)
 {
     QPlainTextEdit Editor;
     Editor.resize(EditorSize);
     WaitUntilExposed(Editor);
+    const QString Before = OverText ? QStringLiteral("x") + ReadAndDecode(Path) : QString();
     for (auto _ : State) {
         State.PauseTiming();
-        Editor.clear();
+        Editor.setPlainText(Before);
         Settle();
         State.ResumeTiming();
         Editor.setPlainText(ReadAndDecode(Path));
@@ -215,8 +219,9 @@ void SaveCommand(benchmark::State& State, const QString& Path)
     }
 }
 
-// Writing the bare editor's text. A durable floor also syncs the file to the disk, the one
-// step that saving adds on purpose so that a crash cannot leave an empty file behind.
+// Writing the bare editor's text as the same bytes, with Qt's own calls: CR LF for each
+// line break, UTF-8. The durable floor also syncs the file to the disk, which saving does
+// on purpose so that a crash cannot leave an empty or half-written file behind.
 void SaveFloor(benchmark::State& State, const QString& Path, bool Durable)
 {
     QPlainTextEdit Editor;
@@ -226,7 +231,10 @@ void SaveFloor(benchmark::State& State, const QString& Path, bool Durable)
     for (auto _ : State) {
         QFile File(Target);
         File.open(QIODevice::WriteOnly);
-        File.write(Editor.document()->toRawText().toUtf8());
+        File.write(Editor.document()
+                       ->toRawText()
+                       .replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"))
+                       .toUtf8());
         if (Durable) {
             File.flush();
             ::fsync(File.handle());
@@ -425,8 +433,12 @@ int main(int argc, char* argv[])
     const TSize Paragraph{"1MB", Quick ? 10'000 : 1'000'000, 0};
 
     for (const TSize& Size : Sizes) {
-        Register(Name("open", Size.Name), Size.Iterations, OpenCommand, PostFile(Size));
-        Register(Name("open floor", Size.Name), Size.Iterations, OpenFloor, PostFile(Size));
+        Register(Name("open", Size.Name), Size.Iterations, OpenCommand, PostFile(Size), false);
+        Register(Name("open floor", Size.Name), Size.Iterations, OpenFloor, PostFile(Size), false);
+        Register(Name("open over a text", Size.Name), Size.Iterations, OpenCommand, PostFile(Size),
+                 true);
+        Register(Name("open over a text floor", Size.Name), Size.Iterations, OpenFloor,
+                 PostFile(Size), true);
         Register(Name("save", Size.Name), Size.Iterations, SaveCommand, PostFile(Size));
         Register(Name("save floor", Size.Name), Size.Iterations, SaveFloor, PostFile(Size), false);
         Register(Name("durable save floor", Size.Name), Size.Iterations, SaveFloor, PostFile(Size),
@@ -466,13 +478,18 @@ int main(int argc, char* argv[])
                         Ms(Name("open floor", Size.Name)), 1.3, "ms"});
     }
     for (const TSize& Size : Sizes) {
-        Rows.push_back({std::string("save ") + Size.Name, Ms(Name("save", Size.Name)),
-                        Ms(Name("save floor", Size.Name)), 1.3, "ms"});
+        Rows.push_back({std::string("open ") + Size.Name + " over a text of that size",
+                        Ms(Name("open over a text", Size.Name)),
+                        Ms(Name("open over a text floor", Size.Name)), 1.3, "ms"});
     }
     for (const TSize& Size : Sizes) {
-        Rows.push_back({std::string("save ") + Size.Name + " against a floor that syncs to disk",
+        Rows.push_back({std::string("save ") + Size.Name + " against a write that syncs",
                         Ms(Name("save", Size.Name)), Ms(Name("durable save floor", Size.Name)), 1.3,
                         "ms"});
+    }
+    for (const TSize& Size : Sizes) {
+        Rows.push_back({std::string("save ") + Size.Name + " against a write that does not sync",
+                        Ms(Name("save", Size.Name)), Ms(Name("save floor", Size.Name)), 1.3, "ms"});
     }
     for (const TCommand& Command : Commands) {
         Rows.push_back(
