@@ -71,6 +71,18 @@ QString PostFile(const TSize& Size, bool SingleParagraph = false)
     return Path;
 }
 
+QString UnbrokenLineFile(const TSize& Size)
+{
+    const QString Path =
+        Folder.filePath(QStringLiteral("%1-unbroken.bbc").arg(QLatin1String(Size.Name)));
+    if (!QFile::exists(Path)) {
+        QFile File(Path);
+        File.open(QIODevice::WriteOnly);
+        File.write(UnbrokenLine(Size.Bytes));
+    }
+    return Path;
+}
+
 QString ReadAndDecode(const QString& Path)
 {
     QFile File(Path);
@@ -203,6 +215,24 @@ void OpenFloor(benchmark::State& State, const QString& Path, bool OverText)
     for (auto _ : State) {
         State.PauseTiming();
         Editor.setPlainText(Before);
+        Settle();
+        State.ResumeTiming();
+        Editor.setPlainText(ReadAndDecode(Path));
+        Settle();
+    }
+}
+
+// Opening a line without break opportunities and showing it, against a bare editor that
+// wraps it at the same places by breaking anywhere.
+void OpenUnbrokenFloor(benchmark::State& State, const QString& Path)
+{
+    QPlainTextEdit Editor;
+    Editor.resize(EditorSize);
+    Editor.setWordWrapMode(QTextOption::WrapAnywhere);
+    WaitUntilExposed(Editor);
+    for (auto _ : State) {
+        State.PauseTiming();
+        Editor.clear();
         Settle();
         State.ResumeTiming();
         Editor.setPlainText(ReadAndDecode(Path));
@@ -451,6 +481,15 @@ int main(int argc, char* argv[])
                      Command);
         }
     }
+    const std::vector<TSize> UnbrokenSizes =
+        Quick ? std::vector<TSize>{{"10KB", 10'000, 1}}
+              : std::vector<TSize>{{"1MB", 1'000'000, 3}, {"5MB", 5'000'000, 2}};
+    for (const TSize& Size : UnbrokenSizes) {
+        Register(Name("open an unbroken line", Size.Name), Size.Iterations, OpenCommand,
+                 UnbrokenLineFile(Size), false);
+        Register(Name("open an unbroken line floor", Size.Name), Size.Iterations, OpenUnbrokenFloor,
+                 UnbrokenLineFile(Size));
+    }
     const TCommand SplitParagraph{"split the single paragraph", CaretOnLastRowOfFirstParagraph,
                                   "Bold"};
     Register(Name(SplitParagraph.Name, Paragraph.Name), 20, RunCommand, PostFile(Paragraph, true),
@@ -476,6 +515,11 @@ int main(int argc, char* argv[])
     for (const TSize& Size : Sizes) {
         Rows.push_back({std::string("open ") + Size.Name, Ms(Name("open", Size.Name)),
                         Ms(Name("open floor", Size.Name)), 1.3, "ms"});
+    }
+    for (const TSize& Size : UnbrokenSizes) {
+        Rows.push_back({std::string("open a line of ") + Size.Name + " without spaces",
+                        Ms(Name("open an unbroken line", Size.Name)),
+                        Ms(Name("open an unbroken line floor", Size.Name)), 1.3, "ms"});
     }
     for (const TSize& Size : Sizes) {
         Rows.push_back({std::string("open ") + Size.Name + " over a text of that size",

@@ -31,3 +31,14 @@ QByteArray GeneratedPost(qsizetype Bytes, bool SingleParagraph)
     }
     return Post;
 }
+
+QByteArray UnbrokenLine(qsizetype Bytes)
+{
+    static constexpr char Alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray Line(Bytes, Qt::Uninitialized);
+    for (qsizetype At = 0; At < Bytes; ++At) {
+        Line[At] = Alphabet[(At * 7 + At / 61) % (sizeof Alphabet - 1)];
+    }
+    return Line;
+}

@@ -5,3 +5,6 @@
 // A generated forum post of about Bytes bytes of UTF-8: Russian and English prose with
 // BBCode, in lines of about 200 characters with CR LF breaks, or as one single paragraph.
 QByteArray GeneratedPost(qsizetype Bytes, bool SingleParagraph = false);
+
+// One line of Bytes letters and digits with nowhere to break it, as a pasted data address.
+QByteArray UnbrokenLine(qsizetype Bytes);

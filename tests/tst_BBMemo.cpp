@@ -1,12 +1,15 @@
 // The editor operations on the real editor: texts with CR LF at the boundary, characters
 // that must survive, and display lines of wrapped paragraphs.
 
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 
 #include "BBMemo.h"
 #include "EditorState.h"
+#include "MemoLayout.h"
 
 using EditorState::Get;
 using EditorState::Set;
@@ -199,6 +202,39 @@ private slots:
             QVERIFY2(Text.at(Start - 1) == u' ' && Text.at(Start) == u'w',
                      qPrintable(Text.mid(Start - 5, 10)));
         }
+    }
+
+    // A line with nowhere to break it is cut into rows at the same places that Qt's
+    // word-boundary wrapping gives (which falls back to breaking anywhere, row by row), and
+    // its rows count as display lines.
+    void unbrokenLineWrapsAsWordWrapWould()
+    {
+        QString Line;
+        for (int At = 0; At < 3 * TMemoLayout::LongestRun; ++At) {
+            Line += QChar(u'a' + At * 7 % 26);
+        }
+        Memo->setPlainText(QStringLiteral("short words first\n") + Line);
+        QVERIFY(TMemoLayout::HasLongUnbrokenRun(Memo->document()->lastBlock()));
+        QPlainTextEdit WordWise;
+        WordWise.setFont(Memo->font());
+        WordWise.setFrameStyle(Memo->frameStyle());
+        WordWise.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        WordWise.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        WordWise.resize(Memo->size());
+        WordWise.setPlainText(Line);
+        WordWise.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&WordWise));
+        const QTextBlock Expected = WordWise.document()->firstBlock();
+        WordWise.document()->documentLayout()->blockBoundingRect(Expected);
+        QList<int> ExpectedStarts;
+        for (int Row = 0; Row < Expected.layout()->lineCount(); ++Row) {
+            ExpectedStarts << Expected.layout()->lineAt(Row).textStart();
+        }
+        QVERIFY(ExpectedStarts.size() > 5);
+        PlaceCaret(Memo->document()->lastBlock().position());
+        QCOMPARE(RowStarts(1), ExpectedStarts);
+        PlaceCaret(Memo->document()->characterCount() - 1);
+        QCOMPARE(Memo->CaretLine(), 1 + int(ExpectedStarts.size()) - 1);
     }
 };
 

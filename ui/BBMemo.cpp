@@ -8,6 +8,7 @@
 #include "DocumentText.h"
 #include "Failure.h"
 #include "LineBreaks.h"
+#include "MemoLayout.h"
 #include "MemoryBudget.h"
 
 namespace {
@@ -17,6 +18,9 @@ constexpr int TabStopCharacters = 8;
 
 TBBMemo::TBBMemo(QWidget* Parent) : QPlainTextEdit(Parent)
 {
+    auto* Document = new QTextDocument(this);
+    Document->setDocumentLayout(new TMemoLayout(Document));
+    setDocument(Document);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,0 +1,79 @@
+#include "MemoLayout.h"
+
+#include <QScopeGuard>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
+#include <QTextLayout>
+
+TMemoLayout::TMemoLayout(QTextDocument* Document) : QPlainTextDocumentLayout(Document) {}
+
+bool TMemoLayout::HasLongUnbrokenRun(const QTextBlock& Block)
+{
+    if (Block.length() <= LongestRun) {
+        return false;
+    }
+    const QString Text = Block.text();
+    QTextBoundaryFinder Breaks(QTextBoundaryFinder::Line, Text);
+    qsizetype Previous = 0;
+    for (qsizetype Next = Breaks.toNextBoundary(); Next >= 0; Next = Breaks.toNextBoundary()) {
+        if (Next - Previous > LongestRun) {
+            return true;
+        }
+        Previous = Next;
+    }
+    return false;
+}
+
+template <typename TLayout>
+void TMemoLayout::WithWrapAnywhere(TLayout&& Layout) const
+{
+    QTextDocument* Document = document();
+    const QTextOption Original = Document->defaultTextOption();
+    QTextOption Anywhere = Original;
+    Anywhere.setWrapMode(QTextOption::WrapAnywhere);
+    // Changing the option tells this layout that the whole document changed; the text did
+    // not, so that notice is ignored.
+    FSwitchingWrap = true;
+    Document->setDefaultTextOption(Anywhere);
+    const auto Restore = qScopeGuard([&] {
+        Document->setDefaultTextOption(Original);
+        FSwitchingWrap = false;
+    });
+    Layout();
+}
+
+QRectF TMemoLayout::blockBoundingRect(const QTextBlock& Block) const
+{
+    if (Block.isValid() && Block.layout()->lineCount() == 0 && HasLongUnbrokenRun(Block)) {
+        WithWrapAnywhere([&] { QPlainTextDocumentLayout::blockBoundingRect(Block); });
+    }
+    return QPlainTextDocumentLayout::blockBoundingRect(Block);
+}
+
+void TMemoLayout::documentChanged(int From, int CharsRemoved, int CharsAdded)
+{
+    if (FSwitchingWrap) {
+        return;
+    }
+    QTextDocument* Document = document();
+    const QTextBlock First = Document->findBlock(From);
+    const auto Last = [&] {
+        return Document->findBlock(qMax(0, From + CharsRemoved + CharsAdded - 1));
+    };
+    // An edit inside one paragraph lays it out again at once.
+    if (First == Last() && HasLongUnbrokenRun(First)) {
+        WithWrapAnywhere(
+            [&] { QPlainTextDocumentLayout::documentChanged(From, CharsRemoved, CharsAdded); });
+        return;
+    }
+    QPlainTextDocumentLayout::documentChanged(From, CharsRemoved, CharsAdded);
+    // Other changes leave the paragraphs to be laid out when they are needed; those with a
+    // long unbroken run are laid out now, so that no path of Qt's lays them out word-wise.
+    const QTextBlock End = Last().next();
+    for (QTextBlock Block = First; Block.isValid() && Block != End; Block = Block.next()) {
+        if (Block.layout()->lineCount() == 0 && HasLongUnbrokenRun(Block)) {
+            blockBoundingRect(Block);
+        }
+    }
+}

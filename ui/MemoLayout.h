@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPlainTextDocumentLayout>
+
+// The editor's document layout: Qt's plain-text layout, except for paragraphs holding a run
+// of text with nowhere to break a line (a pasted data address, a long link). Wrapping at word
+// boundaries searches such a run to its end for every row, which grows with the square of
+// its length (minutes for a few megabytes). Those paragraphs are laid out with
+// WrapAnywhere, which breaks a run without break opportunities at the very same places,
+// row by row; every other paragraph keeps wrapping at word boundaries.
+class TMemoLayout : public QPlainTextDocumentLayout {
+    Q_OBJECT
+
+public:
+    explicit TMemoLayout(QTextDocument* Document);
+
+    QRectF blockBoundingRect(const QTextBlock& Block) const override;
+
+    // True when the paragraph holds a run longer than LongestRun with no break opportunity.
+    static bool HasLongUnbrokenRun(const QTextBlock& Block);
+    static constexpr int LongestRun = 1000;
+
+protected:
+    void documentChanged(int From, int CharsRemoved, int CharsAdded) override;
+
+private:
+    // Runs Layout with the document's wrap mode set to WrapAnywhere for that time.
+    template <typename TLayout>
+    void WithWrapAnywhere(TLayout&& Layout) const;
+
+    mutable bool FSwitchingWrap = false;
+};
