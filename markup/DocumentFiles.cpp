@@ -76,19 +76,18 @@ private:
 };
 
 // Reads from the descriptor to the end of the file; Expected is the size the system reports.
+// The buffer grows only when more arrives than expected (a pseudo-file reports 0), so a
+// regular file is read into a buffer of exactly its size.
 QByteArray ReadToEnd(int Handle, qint64 Expected, const QString& FileName)
 {
-    QByteArray Bytes;
-    Bytes.resize(qsizetype(Expected > 0 ? Expected : 4096));
+    QByteArray Bytes(qsizetype(Expected), Qt::Uninitialized);
     qsizetype Filled = 0;
     for (;;) {
-        if (Filled == Bytes.size()) {
-            if (Filled >= LargestDocumentFile) {
-                FailOpen(FileName, SystemErrorText(EFBIG));
-            }
-            Bytes.resize(Filled + std::max<qsizetype>(Filled, 4096));
-        }
-        const ssize_t Read = ::read(Handle, Bytes.data() + Filled, size_t(Bytes.size() - Filled));
+        char Probe[4096];
+        const bool Full = Filled == Bytes.size();
+        char* Into = Full ? Probe : Bytes.data() + Filled;
+        const size_t Room = Full ? sizeof Probe : size_t(Bytes.size() - Filled);
+        const ssize_t Read = ::read(Handle, Into, Room);
         if (Read < 0 && errno == EINTR) {
             continue;
         }
@@ -97,6 +96,12 @@ QByteArray ReadToEnd(int Handle, qint64 Expected, const QString& FileName)
         }
         if (Read == 0) {
             break;
+        }
+        if (Full) {
+            if (Filled + Read > LargestDocumentFile) {
+                FailOpen(FileName, SystemErrorText(EFBIG));
+            }
+            Bytes.append(Probe, Read);
         }
         Filled += Read;
     }
@@ -232,11 +237,6 @@ void ReplaceAtomically(const QString& FileName, const QByteArray& Target,
         FailCreate(FileName, SystemErrorText(errno));
     }
     Renamed = true;
-    // The rename itself is made durable with the folder; a failure here loses nothing.
-    TDescriptor Folder(::open(FolderOf(Target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (Folder.Handle() >= 0) {
-        ::fsync(Folder.Handle());
-    }
 }
 
 // True when the bytes plainly cannot be written: more than the disk has free with the
