@@ -39,7 +39,7 @@ struct TSize {
 };
 constexpr TSize AllSizes[] = {{"10KB", 10'000, 50},
                               {"1MB", 1'000'000, 10},
-                              {"10MB", 10'000'000, 3},
+                              {"10MB", 10'000'000, 10},
                               {"100MB", 100'000'000, 2}};
 constexpr int CommandIterations = 200;
 const QSize EditorSize{862, 577};

@@ -43,9 +43,16 @@ void TMemoLayout::WithWrapAnywhere(TLayout&& Layout) const
     Layout();
 }
 
+bool TMemoLayout::NeedsLayoutAnywhere(const QTextBlock& Block)
+{
+    // The length first: asking for a block's layout makes one, and most blocks are short.
+    return Block.isValid() && Block.length() > LongestRun && Block.layout()->lineCount() == 0 &&
+           HasLongUnbrokenRun(Block);
+}
+
 QRectF TMemoLayout::blockBoundingRect(const QTextBlock& Block) const
 {
-    if (Block.isValid() && Block.layout()->lineCount() == 0 && HasLongUnbrokenRun(Block)) {
+    if (NeedsLayoutAnywhere(Block)) {
         WithWrapAnywhere([&] { QPlainTextDocumentLayout::blockBoundingRect(Block); });
     }
     return QPlainTextDocumentLayout::blockBoundingRect(Block);
@@ -72,7 +79,7 @@ void TMemoLayout::documentChanged(int From, int CharsRemoved, int CharsAdded)
     // long unbroken run are laid out now, so that no path of Qt's lays them out word-wise.
     const QTextBlock End = Last().next();
     for (QTextBlock Block = First; Block.isValid() && Block != End; Block = Block.next()) {
-        if (Block.layout()->lineCount() == 0 && HasLongUnbrokenRun(Block)) {
+        if (NeedsLayoutAnywhere(Block)) {
             blockBoundingRect(Block);
         }
     }

@@ -24,6 +24,8 @@ protected:
     void documentChanged(int From, int CharsRemoved, int CharsAdded) override;
 
 private:
+    // True when the paragraph has a long unbroken run and is not laid out yet.
+    static bool NeedsLayoutAnywhere(const QTextBlock& Block);
     // Runs Layout with the document's wrap mode set to WrapAnywhere for that time.
     template <typename TLayout>
     void WithWrapAnywhere(TLayout&& Layout) const;
