@@ -68,14 +68,6 @@ bool OnlyCrLfBreaks(QByteArrayView Bytes)
 
 bool OnlyCrLfBreaks(const QString& Text) { return OnlyCrLfBreaks(QByteArrayView(Text.toUtf8())); }
 
-// Characters that the editor's document cannot hold as themselves yet: they load as line
-// breaks.
-bool HasDocumentMarks(QByteArrayView Bytes)
-{
-    return Bytes.contains("\xE2\x80\xA9") || Bytes.contains("\xEF\xB7\x90") ||
-           Bytes.contains("\xEF\xB7\x91");
-}
-
 // Loads the file into the window's editor and saves it again; gives the saved bytes.
 QByteArray LoadAndSave(const QByteArray& Bytes)
 {
@@ -118,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         Fail("the saved bytes hold a paragraph separator");
     }
     const bool Plain = !Bytes.contains('\0') && !Bytes.contains('\r') && !Bytes.contains('\n');
-    if (Plain && IsUtf8(Bytes) && !HasDocumentMarks(Bytes) && Saved != Bytes) {
+    if (Plain && IsUtf8(Bytes) && Saved != Bytes) {
         Fail("UTF-8 without line breaks did not save back byte for byte");
     }
     if (LoadAndSave(Saved) != Saved || Form->BBMemo->WholeText() != Loaded) {

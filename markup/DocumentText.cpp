@@ -4,6 +4,8 @@
 #include <QStringEncoder>
 #include <array>
 
+#include "EditorText.h"
+
 namespace {
 // Windows-1251 from 0x80 to 0xFF. The code page leaves 0x98 unassigned; it maps to the
 // C1 control U+0098 so that the byte survives as a character of its own.
@@ -20,8 +22,6 @@ constexpr std::array<char16_t, 128> Windows1251High{
     0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
-
-constexpr QChar ParagraphSeparator = u'\u2029';
 
 // Byte-order marks that choose an encoding; UTF-32's come first, as UTF-16's begin them.
 // The text after the mark must be whole code units of UnitSize bytes.
@@ -56,7 +56,7 @@ QString DecodeDocument(QByteArrayView Bytes)
             const QByteArrayView Units = Bytes.sliced(Marked.Mark.size());
             QStringDecoder Decoder(Marked.Encoding, QStringDecoder::Flag::Stateless);
             QString Text = Decoder.decode(Units);
-            if (Units.size() % Marked.UnitSize == 0 && !Decoder.hasError()) {
+            if (Units.size() % Marked.UnitSize == 0 && !Decoder.hasError() && Text.isValidUtf16()) {
                 return Text;
             }
             break;
@@ -81,12 +81,17 @@ QString DecodeDocument(QByteArrayView Bytes)
 
 QByteArray EncodeDocument(QStringView Text)
 {
+    // A character the editor holds by a stand-in is rare: the text is then written back
+    // with its characters first.
+    if (HasStandIns(Text)) {
+        return FromEditorText(Text).toUtf8();
+    }
     QStringEncoder Utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     // Three bytes at most for each character; a line break takes two.
     QByteArray Bytes(Utf8.requiredSpace(Text.size()), Qt::Uninitialized);
     char* Out = Bytes.data();
     qsizetype From = 0;
-    for (qsizetype At; (At = Text.indexOf(ParagraphSeparator, From)) >= 0; From = At + 1) {
+    for (qsizetype At; (At = Text.indexOf(QChar(EditorLineBreak), From)) >= 0; From = At + 1) {
         Out = Utf8.appendToBuffer(Out, Text.sliced(From, At - From));
         *Out++ = '\r';
         *Out++ = '\n';

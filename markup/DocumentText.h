@@ -10,13 +10,14 @@
 inline constexpr qsizetype LargestEditorText = std::numeric_limits<int>::max() - 1;
 
 // The text of a document file's bytes, every byte accounted for. A file that starts with a
-// UTF-32 or UTF-16 byte-order mark is read in that encoding, without the mark. Otherwise the
+// UTF-32 or UTF-16 byte-order mark is read in that encoding, without the mark, when it is
+// whole and valid (no lone surrogate). Otherwise the
 // bytes before the first zero byte choose: valid UTF-8 is read as UTF-8 (a byte-order mark
 // stays a character, so that it saves back unchanged), anything else as Windows-1251, every
 // byte one character. Zero bytes and line breaks are left as they are.
 QString DecodeDocument(QByteArrayView Bytes);
 
-// The bytes of a document file: the text in UTF-8, nothing added, made in one pass. A
-// paragraph separator (U+2029), which is how the editor holds a line break, is written as
-// CR LF, so the editor's text is encoded without first making a copy of it with CR LF.
+// The bytes of a document file from the editor's text (see EditorText.h): UTF-8, each line
+// break as CR LF, each stand-in as its character, nothing added; made in one pass from the
+// editor's text, without first making a copy of it with CR LF.
 QByteArray EncodeDocument(QStringView Text);

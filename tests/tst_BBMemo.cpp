@@ -2,6 +2,9 @@
 // that must survive, and display lines of wrapped paragraphs.
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -235,6 +238,85 @@ private slots:
         QCOMPARE(RowStarts(1), ExpectedStarts);
         PlaceCaret(Memo->document()->characterCount() - 1);
         QCOMPARE(Memo->CaretLine(), 1 + int(ExpectedStarts.size()) - 1);
+    }
+
+    void hardLineBreakKeys_data()
+    {
+        QTest::addColumn<int>("Key");
+        QTest::addColumn<int>("Modifiers");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier);
+        QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+        QTest::newRow("Shift+Enter on the keypad")
+            << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier);
+    }
+
+    // Every Enter key makes the one hard line break there is, CR LF.
+    void hardLineBreakKeys()
+    {
+        QFETCH(int, Key);
+        QFETCH(int, Modifiers);
+        Memo->setFocus();
+        QTest::keyClicks(Memo, "a");
+        QTest::keyClick(Memo, Qt::Key(Key), Qt::KeyboardModifiers(Modifiers));
+        QTest::keyClicks(Memo, "b");
+        QCOMPARE(Get(*Memo), "a\r\nb|");
+    }
+
+    // Copy, cut and the primary selection carry the selected characters exactly, with LF
+    // line breaks; pasting takes them back as they were.
+    void clipboardCarriesCharactersExactly()
+    {
+        const QString Text = u"a\u00A0b\u2028c\r\nЖ\u2029\uFDD0\uFEFF"_qs;
+        const QString OnClipboard = u"a\u00A0b\u2028c\nЖ\u2029\uFDD0\uFEFF"_qs;
+        QClipboard* Clipboard = QGuiApplication::clipboard();
+        Memo->setFocus();
+        Memo->ReplaceWholeText(Text);
+        Memo->selectAll();
+        Memo->copy();
+        QCOMPARE(Clipboard->text(), OnClipboard);
+        if (Clipboard->supportsSelection()) {
+            QCOMPARE(Clipboard->text(QClipboard::Selection), OnClipboard);
+        }
+        Memo->cut();
+        QCOMPARE(Clipboard->text(), OnClipboard);
+        QCOMPARE(Memo->WholeText(), "");
+        Memo->paste();
+        QCOMPARE(Memo->WholeText(), Text);
+    }
+
+    // The selection is drawn while the editing area has the keyboard focus, and not while
+    // the focus is elsewhere (a prompt, a dialog, another control).
+    void selectionDrawnOnlyWithFocus()
+    {
+        QWidget Window;
+        auto* Elsewhere = new QLineEdit(&Window);
+        Memo->setParent(&Window);
+        Memo->move(0, 30);
+        Window.resize(320, 430);
+        Window.show();
+        QApplication::setActiveWindow(&Window);
+        QVERIFY(QTest::qWaitForWindowActive(&Window));
+        Memo->setPlainText(QStringLiteral("selected words"));
+        Memo->selectAll();
+        const QColor Highlight = Memo->palette().color(QPalette::Active, QPalette::Highlight);
+        const auto HighlightedPixels = [&] {
+            const QImage Shot = Memo->viewport()->grab().toImage();
+            int Count = 0;
+            for (int Y = 0; Y < Shot.height(); ++Y) {
+                for (int X = 0; X < Shot.width(); ++X) {
+                    Count += Shot.pixelColor(X, Y) == Highlight ? 1 : 0;
+                }
+            }
+            return Count;
+        };
+        Memo->setFocus();
+        QTRY_VERIFY(Memo->hasFocus());
+        QVERIFY(HighlightedPixels() > 50);
+        Elsewhere->setFocus();
+        QTRY_VERIFY(Elsewhere->hasFocus());
+        QCOMPARE(HighlightedPixels(), 0);
+        Memo->setParent(nullptr);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDeadlineTimer>
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -512,6 +514,41 @@ private slots:
         QCOMPARE(ReadDocument(Path("out.bbc")), Text);
     }
 
+    void specialCharactersKept_data()
+    {
+        QTest::addColumn<QString>("Character");
+        const std::pair<const char*, char16_t> Characters[] = {
+            {"line separator U+2028", u'\u2028'},  {"paragraph separator U+2029", u'\u2029'},
+            {"frame mark U+FDD0", u'\uFDD0'},      {"frame mark U+FDD1", u'\uFDD1'},
+            {"byte-order mark U+FEFF", u'\uFEFF'}, {"object replacement U+FFFC", u'\uFFFC'},
+            {"no-break space", u'\u00A0'},         {"next line U+0085", u'\u0085'},
+        };
+        for (const auto& [Name, Character] : Characters) {
+            QTest::newRow(Name) << QString(QChar(Character));
+        }
+    }
+
+    // Every character that Qt's text classes treat specially comes back from loading and
+    // saving byte for byte, is itself on the clipboard, and stays itself inside markup.
+    void specialCharactersKept()
+    {
+        QFETCH(QString, Character);
+        const QString Text = "a" + Character + "b\r\nc";
+        const QByteArray Bytes = Text.toUtf8();
+        WriteBytes(Path("special.bbc"), Bytes);
+        TMainForm Form;
+        TBBMemo& Memo = *Form.BBMemo;
+        Form.LoadDocument(Path("special.bbc"));
+        QCOMPARE(Memo.WholeText(), Text);
+        Form.SaveDocument(Path("special-saved.bbc"));
+        QCOMPARE(ReadBytes(Path("special-saved.bbc")), Bytes);
+        Memo.selectAll();
+        Memo.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), "a" + Character + "b\nc");
+        Form.BoldClick(nullptr);
+        QCOMPARE(Memo.WholeText(), "[b]" + Text + "[/b]");
+    }
+
     // Every byte of the upper half reads as the system's Windows-1251 converter reads it;
     // 0x98, which the code page leaves unassigned, stays a character of its own (U+0098).
     void windows1251UpperHalf()
@@ -785,7 +822,9 @@ private slots:
         const TSaveCase& Save = SaveCases[Case];
         QTemporaryDir CaseFolder;
         Chmod(CaseFolder.path(), 0755);
-        const auto [Name, Checked] = Save.Setup(CaseFolder.path());
+        const std::pair<QString, QString> Files = Save.Setup(CaseFolder.path());
+        const QString Name = Files.first;
+        const QString Checked = Files.second;
         const TFileState Before = StateOf(Checked);
         const QString Message = InChild([&] {
             if (Save.AsNobody &&

@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,6 +70,11 @@ private:
     {
         if (Answer.startsWith(QStringLiteral("type:"))) {
             QTest::keyClicks(Dialog->Entry, Answer.mid(5));
+            QTest::keyClick(Dialog->Entry, Qt::Key_Return);
+        } else if (Answer.startsWith(QStringLiteral("paste:"))) {
+            QGuiApplication::clipboard()->setText(Answer.mid(6));
+            Dialog->Entry->selectAll();
+            QTest::keySequence(Dialog->Entry, QKeySequence::Paste);
             QTest::keyClick(Dialog->Entry, Qt::Key_Return);
         } else if (Answer == QStringLiteral("ok")) {
             QTest::keyClick(Dialog->Entry, Qt::Key_Return);
@@ -135,6 +142,12 @@ private slots:
         QTest::newRow("name, framing, Cancel button")
             << "QuoteName" << Selected << QStringList{"cancel"} << QStringList{QuoteName}
             << "one\r\n[quote=Vestrel]two[/quote]|";
+        QTest::newRow("name, a pasted two-line text keeps its first line")
+            << "QuoteName" << Line << QStringList{"paste:Ann\nSmith"} << QStringList{QuoteName}
+            << "one\r\n[quote=Ann][/quote]\r\n|two";
+        QTest::newRow("name, pasted with CR LF")
+            << "QuoteName" << Line << QStringList{"paste:Ann\r\nSmith"} << QStringList{QuoteName}
+            << "one\r\n[quote=Ann][/quote]\r\n|two";
         QTest::newRow("name, brackets go in verbatim")
             << "QuoteName" << Line << QStringList{"type:[b] x]"} << QStringList{QuoteName}
             << "one\r\n[quote=[b] x]][/quote]\r\n|two";

@@ -1,13 +1,15 @@
 #include "BBMemo.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextLayout>
 
 #include "DocumentText.h"
+#include "EditorText.h"
 #include "Failure.h"
-#include "LineBreaks.h"
 #include "MemoLayout.h"
 #include "MemoryBudget.h"
 
@@ -28,9 +30,64 @@ TBBMemo::TBBMemo(QWidget* Parent) : QPlainTextEdit(Parent)
     setTabChangesFocus(false);
     setTabStopDistance(fontMetrics().averageCharWidth() * TabStopCharacters);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    HideInactiveSelection();
 }
 
-QString TBBMemo::SelectedText() const { return ToCrLf(textCursor().selectedText()); }
+void TBBMemo::keyPressEvent(QKeyEvent* Event)
+{
+    const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    const auto Modifiers = Qt::ShiftModifier | Qt::ControlModifier;
+    if (Enter && (Event->modifiers() & Modifiers)) {
+        QKeyEvent PlainEnter(Event->type(), Event->key(), Event->modifiers() & ~Modifiers,
+                             Event->text(), Event->isAutoRepeat(), ushort(Event->count()));
+        QPlainTextEdit::keyPressEvent(&PlainEnter);
+        Event->setAccepted(PlainEnter.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(Event);
+}
+
+QMimeData* TBBMemo::createMimeDataFromSelection() const
+{
+    auto* Data = new QMimeData;
+    Data->setText(FromEditorText(textCursor().selectedText(), u"\n"));
+    return Data;
+}
+
+void TBBMemo::insertFromMimeData(const QMimeData* Source)
+{
+    if (Source == nullptr || !Source->hasText()) {
+        return;
+    }
+    QTextCursor Cursor = textCursor();
+    Cursor.insertText(ToEditorText(Source->text()));
+    setTextCursor(Cursor);
+    ensureCursorVisible();
+}
+
+void TBBMemo::changeEvent(QEvent* Event)
+{
+    QPlainTextEdit::changeEvent(Event);
+    if (Event->type() == QEvent::PaletteChange) {
+        HideInactiveSelection();
+    }
+}
+
+void TBBMemo::HideInactiveSelection()
+{
+    QPalette Colours = palette();
+    const QBrush Base = Colours.brush(QPalette::Inactive, QPalette::Base);
+    const QBrush Text = Colours.brush(QPalette::Inactive, QPalette::Text);
+    if (Colours.brush(QPalette::Inactive, QPalette::Highlight) == Base &&
+        Colours.brush(QPalette::Inactive, QPalette::HighlightedText) == Text) {
+        return;
+    }
+    Colours.setBrush(QPalette::Inactive, QPalette::Highlight, Base);
+    Colours.setBrush(QPalette::Inactive, QPalette::HighlightedText, Text);
+    setPalette(Colours);
+}
+
+QString TBBMemo::SelectedText() const { return FromEditorText(textCursor().selectedText()); }
 
 void TBBMemo::ReplaceSelection(const QString& Text)
 {
@@ -59,11 +116,11 @@ void TBBMemo::InsertLine(int Line, const QString& Text)
     InsertUndoless(Cursor, Text + QStringLiteral("\r\n"));
 }
 
-QString TBBMemo::WholeText() const { return ToCrLf(EditorText()); }
+QString TBBMemo::WholeText() const { return FromEditorText(EditorText()); }
 
 void TBBMemo::ReplaceWholeText(QString Text)
 {
-    Text = ToParagraphSeparators(std::move(Text));
+    Text = ToEditorText(std::move(Text));
     // The document counts one more character than its text: the last block's end.
     if (Text.size() == document()->characterCount() - 1 && Text == EditorText()) {
         return;
@@ -74,7 +131,7 @@ void TBBMemo::ReplaceWholeText(QString Text)
     }
     // Qt cannot recover from running out of memory inside setPlainText, so a text that does
     // not fit is refused before the editor is touched.
-    const qsizetype Lines = Text.count(QChar(u'\u2029')) + 1;
+    const qsizetype Lines = Text.count(QChar(EditorLineBreak)) + 1;
     if (Text.size() > LargestEditorText ||
         EditorMemoryNeed(Text.size(), Lines) > AvailableMemory()) {
         throw EFailure(QStringLiteral("Text exceeds memo capacity"));
@@ -109,6 +166,6 @@ void TBBMemo::InsertUndoless(QTextCursor& Cursor, const QString& Text)
     Document->clearUndoRedoStacks();
     Document->setUndoRedoEnabled(false);
     const auto RestoreUndo = qScopeGuard([Document] { Document->setUndoRedoEnabled(true); });
-    Cursor.insertText(ToParagraphSeparators(Text));
+    Cursor.insertText(ToEditorText(Text));
     setTextCursor(Cursor);
 }

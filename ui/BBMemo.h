@@ -22,11 +22,24 @@ public:
     QString WholeText() const override;
     void ReplaceWholeText(QString Text) override;
 
-    // The whole text as the editor holds it, a paragraph separator (U+2029) for each line
-    // break: the cheapest copy of a huge text.
+    // The whole text as the editor holds it (see EditorText.h): a paragraph separator
+    // (U+2029) for each line break, stand-ins for three characters. The cheapest copy of a
+    // huge text.
     QString EditorText() const;
 
+protected:
+    // Shift+Enter and Ctrl+Enter make a hard line break, like Enter.
+    void keyPressEvent(QKeyEvent* Event) override;
+    // Copy, cut, dragging and the primary selection carry the selected characters exactly,
+    // with LF line breaks, as the clipboard of the platform wants them.
+    QMimeData* createMimeDataFromSelection() const override;
+    // Pasted and dropped text comes in as loaded text does.
+    void insertFromMimeData(const QMimeData* Source) override;
+    void changeEvent(QEvent* Event) override;
+
 private:
+    // The selection is drawn only while the editing area has the keyboard focus.
+    void HideInactiveSelection();
     // The block's layout, laying the block out first if the editor has not done so yet.
     const QTextLayout& LaidOut(const QTextBlock& Block) const;
     // Inserts the text at the cursor without recording it for undo and empties the undo.

@@ -14,6 +14,18 @@ constexpr int ButtonWidthCharacters = 12;
 constexpr int Margin = 12;
 constexpr int Spacing = 8;
 
+// Where the text's first line ends, or -1 when it has one line.
+qsizetype FirstLineBreak(const QString& Text)
+{
+    for (qsizetype At = 0; At < Text.size(); ++At) {
+        const char16_t Ch = Text[At].unicode();
+        if (Ch == u'\r' || Ch == u'\n' || Ch == u'\u2028' || Ch == u'\u2029') {
+            return At;
+        }
+    }
+    return -1;
+}
+
 QPushButton* AddButton(QBoxLayout* Row, const QString& Caption, int Width)
 {
     auto* Button = new QPushButton(Caption);
@@ -43,6 +55,17 @@ TPromptDialog::TPromptDialog(QWidget* Parent, const QString& Caption, const QStr
     Entry->setMaxLength(MaxAnswerLength);
     Entry->setFixedWidth(LabelWidth);
     Entry->selectAll();
+    // A one-line entry keeps a pasted text up to its first line break.
+    connect(Entry, &QLineEdit::textEdited, Entry, [this](const QString& Text) {
+        const qsizetype Break = FirstLineBreak(Text);
+        if (Break >= 0) {
+            const int Caret = qMin(Entry->cursorPosition(), int(Break));
+            Entry->setText(Text.left(Break));
+            Entry->setCursorPosition(Caret);
+        }
+    });
+    // The label names the entry for a screen reader.
+    PromptLabel->setBuddy(Entry);
 
     auto* Buttons = new QHBoxLayout;
     Buttons->setSpacing(Spacing);

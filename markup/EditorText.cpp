@@ -1,0 +1,108 @@
+#include "EditorText.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+constexpr char16_t Cr = u'\r';
+constexpr char16_t Lf = u'\n';
+
+// Each character the document cannot hold, and the lone low surrogate that stands for it.
+struct TStandIn {
+    char16_t Character;
+    char16_t StandIn;
+};
+constexpr std::array<TStandIn, 3> StandIns{{
+    {u'\u2029', 0xDFFD},
+    {u'\uFDD0', 0xDFFE},
+    {u'\uFDD1', 0xDFFF},
+}};
+
+// True for a character that taking text into the editor changes: CR, LF or one with a
+// stand-in.
+bool ChangesOnTheWayIn(char16_t Ch)
+{
+    return Ch <= Cr ? (Ch == Cr || Ch == Lf)
+                    : (Ch == u'\u2029' || Ch == u'\uFDD0' || Ch == u'\uFDD1');
+}
+
+void Copy(QChar* To, const QChar* From, qsizetype Count)
+{
+    // An empty text may have no buffer at all, and memmove must not be given a null pointer.
+    if (Count > 0) {
+        std::memmove(To, From, size_t(Count) * sizeof(QChar));
+    }
+}
+}  // namespace
+
+QString ToEditorText(QString Text)
+{
+    // Converted in place: no character ever takes more room in the editor's form.
+    QChar* const Data = Text.data();
+    const QChar* const End = Data + Text.size();
+    QChar* Out = Data;
+    for (const QChar* In = Data; In < End;) {
+        const QChar* Special = In;
+        while (Special < End && !ChangesOnTheWayIn(Special->unicode())) {
+            ++Special;
+        }
+        if (Out != In) {
+            Copy(Out, In, Special - In);
+        }
+        Out += Special - In;
+        if (Special == End) {
+            break;
+        }
+        const char16_t Ch = Special->unicode();
+        if (Ch == Cr || Ch == Lf) {
+            *Out++ = QChar(EditorLineBreak);
+            In = Special + ((Ch == Cr && Special + 1 < End && Special[1] == Lf) ? 2 : 1);
+        } else {
+            for (const TStandIn& Each : StandIns) {
+                if (Each.Character == Ch) {
+                    *Out++ = QChar(Each.StandIn);
+                }
+            }
+            In = Special + 1;
+        }
+    }
+    Text.truncate(Out - Data);
+    return Text;
+}
+
+bool HasStandIns(QStringView Text)
+{
+    for (const TStandIn& Each : StandIns) {
+        if (Text.contains(QChar(Each.StandIn))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString FromEditorText(QStringView Text, QStringView LineBreak)
+{
+    const qsizetype Breaks = Text.count(QChar(EditorLineBreak));
+    QString Result(Text.size() + Breaks * (LineBreak.size() - 1), Qt::Uninitialized);
+    QChar* Out = Result.data();
+    qsizetype From = 0;
+    for (qsizetype At = Text.indexOf(QChar(EditorLineBreak)); At >= 0;
+         At = Text.indexOf(QChar(EditorLineBreak), From)) {
+        Copy(Out, Text.data() + From, At - From);
+        Out += At - From;
+        Copy(Out, LineBreak.data(), LineBreak.size());
+        Out += LineBreak.size();
+        From = At + 1;
+    }
+    Copy(Out, Text.data() + From, Text.size() - From);
+    if (HasStandIns(Text)) {
+        for (QChar& Ch : Result) {
+            for (const TStandIn& Each : StandIns) {
+                if (Ch.unicode() == Each.StandIn) {
+                    Ch = QChar(Each.Character);
+                }
+            }
+        }
+    }
+    return Result;
+}
