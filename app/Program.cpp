@@ -2,8 +2,10 @@
 
 #include <QApplication>
 
+#include "Accessibility.h"
 #include "ImageList.h"
 #include "MainUnit.h"
+#include "PlatformTexts.h"
 #include "RegionalFormats.h"
 #include "TerminationRequest.h"
 #include "Version.h"
@@ -21,6 +23,8 @@ int RunTagsmith(int argc, char* argv[])
     ReadRegionalFormats();
     WatchRegionalSettings();
     QApplication::setWindowIcon(MainIcon());
+    LoadPlatformTranslations(Application);
+    InstallAccessibility();
 
     TMainForm MainForm;
     CloseOnTerminationRequest(MainForm);

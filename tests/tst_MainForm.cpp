@@ -4,20 +4,33 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTranslator>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
 
+#include "Accessibility.h"
 #include "BBMemo.h"
 #include "EditorState.h"
 #include "MainUnit.h"
+#include "PlatformTexts.h"
 #include "PopupMenu.h"
+#include "PromptDialog.h"
 #include "ToolBar.h"
 
 using EditorState::Get;
@@ -103,6 +116,64 @@ QImage RenderedSvg(const QString& File)
     return Image;
 }
 
+// A dark palette as dark themes give it: light text on dark grey.
+QPalette DarkPalette()
+{
+    QPalette Dark;
+    Dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    Dark.setColor(QPalette::WindowText, Qt::white);
+    Dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    Dark.setColor(QPalette::Text, Qt::white);
+    Dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    Dark.setColor(QPalette::ButtonText, Qt::white);
+    return Dark;
+}
+
+double Luminance(const QColor& Colour)
+{
+    const auto Linear = [](double Channel) {
+        return Channel <= 0.03928 ? Channel / 12.92 : std::pow((Channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * Linear(Colour.redF()) + 0.7152 * Linear(Colour.greenF()) +
+           0.0722 * Linear(Colour.blueF());
+}
+
+double ContrastRatio(const QColor& One, const QColor& Other)
+{
+    const double Lighter = std::max(Luminance(One), Luminance(Other));
+    const double Darker = std::min(Luminance(One), Luminance(Other));
+    return (Lighter + 0.05) / (Darker + 0.05);
+}
+
+// The contrast of a glyph's ink with the ground it is drawn on: each mostly opaque pixel,
+// composed over the ground, against the ground; the figure that a tenth of the ink reaches,
+// so that the glyph's strongest strokes, not one or two pixels, decide. A glyph may have
+// fills close to the ground (a blue square with a white letter on dark grey) as long as its
+// strokes stand out.
+double InkContrast(const QImage& Glyph, const QColor& Ground)
+{
+    std::vector<double> Ink;
+    for (int Y = 0; Y < Glyph.height(); ++Y) {
+        for (int X = 0; X < Glyph.width(); ++X) {
+            const QColor Pixel = Glyph.pixelColor(X, Y);
+            if (Pixel.alphaF() < 0.5) {
+                continue;
+            }
+            const double Alpha = Pixel.alphaF();
+            const QColor Over =
+                QColor::fromRgbF(float(Pixel.redF() * Alpha + Ground.redF() * (1 - Alpha)),
+                                 float(Pixel.greenF() * Alpha + Ground.greenF() * (1 - Alpha)),
+                                 float(Pixel.blueF() * Alpha + Ground.blueF() * (1 - Alpha)));
+            Ink.push_back(ContrastRatio(Over, Ground));
+        }
+    }
+    if (Ink.empty()) {
+        return 0;
+    }
+    std::sort(Ink.begin(), Ink.end(), std::greater<>());
+    return Ink[Ink.size() / 10];
+}
+
 QPoint MainPart(const QToolButton* Button) { return {4, Button->height() / 2}; }
 QPoint ArrowPart(const QToolButton* Button) { return {Button->width() - 3, Button->height() / 2}; }
 
@@ -148,6 +219,9 @@ private:
     }
 
 private slots:
+    // As the program does before it makes its window.
+    void initTestCase() { InstallAccessibility(); }
+
     void init()
     {
         Form = new TMainForm;
@@ -351,6 +425,149 @@ private slots:
         }
         QCOMPARE(Nameless, QStringList());
         QCOMPARE(Name(Form->Bold), "Жирный");
+    }
+
+    // What a screen reader is told: each control's role and name; a tool button's
+    // description adds nothing, so it is empty; the quote and colour buttons offer a press
+    // action that runs their own command besides showing their menu.
+    void accessibleRolesAndActions()
+    {
+        const auto Interface = [](QObject* Object) {
+            QAccessibleInterface* Found = QAccessible::queryAccessibleInterface(Object);
+            Q_ASSERT(Found != nullptr);
+            return Found;
+        };
+        QCOMPARE(Interface(Form)->role(), QAccessible::Window);
+        QCOMPARE(Interface(Form)->text(QAccessible::Name), "BB Tagsmith v 0.1");
+        QWidget* Bar = Form->findChild<QWidget*>("ToolBar");
+        QCOMPARE(Interface(Bar)->role(), QAccessible::ToolBar);
+        QCOMPARE(Interface(Bar)->text(QAccessible::Name), "Панель инструментов");
+        for (const TExpectedItem& Expected : ExpectedToolBar) {
+            QWidget* Control = Form->findChild<QWidget*>(Expected.Name);
+            QAccessibleInterface* Item = Interface(Control);
+            if (Expected.Hint == nullptr) {
+                QCOMPARE(Item->role(), QAccessible::Separator);
+                continue;
+            }
+            const bool DropDown = Expected.Width == 36 && QString(Expected.Name) != "SymbolsButton";
+            QVERIFY2(Item->role() == (DropDown ? QAccessible::ButtonMenu : QAccessible::Button),
+                     Expected.Name);
+            QCOMPARE(Item->text(QAccessible::Name), QString::fromUtf16(Expected.Hint));
+            QCOMPARE(Item->text(QAccessible::Description), "");
+            QVERIFY2(Item->actionInterface()->actionNames().contains(
+                         QAccessibleActionInterface::pressAction()),
+                     Expected.Name);
+            QCOMPARE(Item->actionInterface()->actionNames().contains(
+                         QAccessibleActionInterface::showMenuAction()),
+                     DropDown);
+        }
+        Set(*Form->BBMemo, "one|");
+        Interface(Form->QuoteButton)
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        Interface(Form->ColorButton)
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(Get(*Form->BBMemo), "[quote][/quote]\r\n[color=][/color]\r\n|one");
+    }
+
+    // The prompt's entry is read as the prompt's question.
+    void promptEntryNamedByItsLabel()
+    {
+        TPromptDialog Prompt(Form, "Цитата", "Введите имя автора цитаты:", "Vestrel");
+        QAccessibleInterface* Entry = QAccessible::queryAccessibleInterface(Prompt.Entry);
+        QCOMPARE(Entry->text(QAccessible::Name), "Введите имя автора цитаты:");
+    }
+
+    // Under a Russian locale the platform's own texts are Qt's Russian ones, while every
+    // caption, hint and prompt button of the program stays as given.
+    void platformTextsInTheUsersLanguage()
+    {
+        LoadPlatformTranslations(*qApp, QLocale(QLocale::Russian, QLocale::Russia));
+        const auto RemoveTranslations = qScopeGuard([] {
+            for (QTranslator* Loaded : qApp->findChildren<QTranslator*>()) {
+                QCoreApplication::removeTranslator(Loaded);
+                delete Loaded;
+            }
+        });
+        std::unique_ptr<QMenu> Menu(Form->BBMemo->createStandardContextMenu());
+        QStringList Captions;
+        for (const QAction* Entry : Menu->actions()) {
+            if (!Entry->isSeparator()) {
+                Captions << Entry->text();
+            }
+        }
+        QVERIFY2(Captions.contains("&Копировать\tCtrl+C") && Captions.contains("В&ставить\tCtrl+V"),
+                 qPrintable(Captions.join(" | ")));
+        for (const TExpectedItem& Expected : ExpectedToolBar) {
+            if (Expected.Hint != nullptr) {
+                QCOMPARE(Form->findChild<QWidget*>(Expected.Name)->toolTip(),
+                         QString::fromUtf16(Expected.Hint));
+            }
+        }
+        QCOMPARE(Form->windowTitle(), "BB Tagsmith v 0.1");
+        TPromptDialog Prompt(Form, "Цитата", "Введите имя автора цитаты:", "Vestrel");
+        QStringList Buttons;
+        for (const QPushButton* Button : Prompt.findChildren<QPushButton*>()) {
+            Buttons << Button->text();
+        }
+        QCOMPARE(Buttons, QStringList({"OK", "Cancel"}));
+    }
+
+    // After a drop-down menu closes with the pointer elsewhere, its button looks like the
+    // others again: no raised hover frame is left.
+    void dropDownForgetsHoverWhenMenuCloses()
+    {
+        QToolButton* Button = Form->QuoteButton;
+        QCursor::setPos(Form->mapToGlobal(QPoint(400, 400)));
+        Button->setAttribute(Qt::WA_UnderMouse, true);  // the pointer went to the button
+        WithMenuOpen(Button, [](QMenu* Menu) { Menu->close(); });
+        QVERIFY(!Button->underMouse());
+    }
+
+    void glyphContrast_data()
+    {
+        QTest::addColumn<QString>("Control");
+        QTest::addColumn<bool>("Dark");
+        for (const auto& [Control, Glyph] : ExpectedGlyphs) {
+            QTest::newRow(qPrintable(QString(Control) + ", light")) << Control << false;
+            QTest::newRow(qPrintable(QString(Control) + ", dark")) << Control << true;
+        }
+    }
+
+    // Every glyph stays readable on the tool bar under a light and a dark palette.
+    void glyphContrast()
+    {
+        QFETCH(QString, Control);
+        QFETCH(bool, Dark);
+        const QPalette Original = QApplication::palette();
+        const auto Restore = qScopeGuard([&] { QApplication::setPalette(Original); });
+        if (Dark) {
+            QApplication::setPalette(DarkPalette());
+        }
+        const QColor Ground = QApplication::palette().color(QPalette::Window);
+        QIcon Icon;
+        if (auto* Button = Form->findChild<QToolButton*>(Control)) {
+            Icon = Button->icon();
+        } else if (auto* Entry = Form->findChild<QAction*>(Control)) {
+            Icon = Entry->icon();
+        }
+        const double Contrast = InkContrast(Icon.pixmap(16, 16).toImage(), Ground);
+        QVERIFY2(Contrast >= 3.0, qPrintable(QString::number(Contrast)));
+    }
+
+    // The arrow part of a drop-down button is 14 pixels wide, whatever the style.
+    void dropDownArrowWidth()
+    {
+        for (QToolButton* Button : {Form->QuoteButton, Form->ColorButton, Form->SymbolsButton}) {
+            QStyleOptionToolButton Option;
+            Option.initFrom(Button);
+            Option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+            Option.features = QStyleOptionToolButton::MenuButtonPopup;
+            const QRect Arrow = Button->style()->subControlRect(QStyle::CC_ToolButton, &Option,
+                                                                QStyle::SC_ToolButtonMenu, Button);
+            QCOMPARE(Arrow.width(), 14);
+        }
     }
 
     // Closing the window ends the event loop at once with status 0, unsaved text or not.

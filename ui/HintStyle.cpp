@@ -8,3 +8,12 @@ int THintStyle::styleHint(StyleHint Hint, const QStyleOption* Option, const QWid
     }
     return QProxyStyle::styleHint(Hint, Option, Widget, ReturnData);
 }
+
+int THintStyle::pixelMetric(PixelMetric Metric, const QStyleOption* Option,
+                            const QWidget* Widget) const
+{
+    if (Metric == PM_MenuButtonIndicator) {
+        return DropDownArrowWidth;
+    }
+    return QProxyStyle::pixelMetric(Metric, Option, Widget);
+}

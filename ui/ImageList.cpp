@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "GlyphEngine.h"
+
 namespace {
 // Glyph files in the order of their indexes.
 constexpr std::array GlyphFiles{
@@ -14,9 +16,9 @@ constexpr std::array GlyphFiles{
     "color-white",
 };
 
-QIcon SvgIcon(const char* Name)
+QString GlyphFile(const char* Name)
 {
-    return QIcon(QStringLiteral(":/glyphs/%1.svg").arg(QLatin1String(Name)));
+    return QStringLiteral(":/glyphs/%1.svg").arg(QLatin1String(Name));
 }
 }  // namespace
 
@@ -24,8 +26,8 @@ TImageList::TImageList()
 {
     FIcons.reserve(GlyphFiles.size());
     for (const char* Name : GlyphFiles) {
-        FIcons.push_back(SvgIcon(Name));
+        FIcons.push_back(QIcon(new TGlyphEngine(GlyphFile(Name))));
     }
 }
 
-QIcon MainIcon() { return SvgIcon("tagsmith"); }
+QIcon MainIcon() { return QIcon(GlyphFile("tagsmith")); }

@@ -1,8 +1,10 @@
 #include "MainUnit.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <iterator>
@@ -201,6 +203,7 @@ void TMainForm::CreateToolBar()
 {
     ToolBar = new TToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setAccessibleName(QStringLiteral("Панель инструментов"));
     ToolBar->setFixedHeight(ToolBarHeight);
     auto* Row = new QHBoxLayout(ToolBar);
     Row->setContentsMargins(ToolBarMargins);
@@ -239,6 +242,7 @@ void TMainForm::AddToolItem(const TToolItem& Item)
         Button->setPopupMode(QToolButton::MenuButtonPopup);
         if (Item.Menu != nullptr) {
             Button->setMenu(this->*(Item.Menu));
+            ForgetHoverWhenMenuCloses(Button);
         }
     }
     if (Item.Click != nullptr) {
@@ -247,6 +251,20 @@ void TMainForm::AddToolItem(const TToolItem& Item)
     }
     ToolBar->layout()->addWidget(Button);
     this->*(Item.Button) = Button;
+}
+
+// The menu's popup takes the pointer's events while it is open, so the button never hears
+// that the pointer left it and would keep its raised frame. When the menu closes, the button
+// is told where the pointer is now.
+void TMainForm::ForgetHoverWhenMenuCloses(QToolButton* Button)
+{
+    connect(Button->menu(), &QMenu::aboutToHide, Button, [Button] {
+        const bool Over = Button->rect().contains(Button->mapFromGlobal(QCursor::pos()));
+        if (Button->underMouse() != Over) {
+            Button->setAttribute(Qt::WA_UnderMouse, Over);
+            Button->update();
+        }
+    });
 }
 
 void TMainForm::Run(THandler Handler, QObject* Sender)

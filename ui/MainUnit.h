@@ -120,6 +120,7 @@ public:
 private:
     void CreateMenus();
     void CreateToolBar();
+    void ForgetHoverWhenMenuCloses(QToolButton* Button);
     void AddToolItem(const TToolItem& Item);
     void FillMenu(TPopupMenu* Menu, const TMenuEntry* First, const TMenuEntry* Last);
     // Runs the handler for the clicked control; a failure goes to the error box.

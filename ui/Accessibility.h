@@ -1,0 +1,6 @@
+#pragma once
+
+// Makes the window's controls read right by screen readers: the main window as a window, the
+// tool bar as a named tool bar, its separators as separators, and its buttons as buttons
+// whose press action runs their command; a drop-down button also offers to show its menu.
+void InstallAccessibility();

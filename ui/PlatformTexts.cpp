@@ -1,0 +1,16 @@
+#include "PlatformTexts.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+void LoadPlatformTranslations(QCoreApplication& Application, const QLocale& Locale)
+{
+    auto* Translator = new QTranslator(&Application);
+    if (Translator->load(Locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(Translator);
+    } else {
+        delete Translator;
+    }
+}
