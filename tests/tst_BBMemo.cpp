@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 
 #include "BBMemo.h"
 #include "EditorState.h"
@@ -285,8 +287,9 @@ private slots:
         QCOMPARE(Memo->WholeText(), Text);
     }
 
-    // The selection is drawn while the editing area has the keyboard focus, and not while
-    // the focus is elsewhere (a prompt, a dialog, another control).
+    // The selection is drawn while the editing area has the keyboard focus or a popup menu
+    // has taken it for a moment, and not while the focus is elsewhere (a prompt, a dialog,
+    // another control).
     void selectionDrawnOnlyWithFocus()
     {
         QWidget Window;
@@ -313,6 +316,19 @@ private slots:
         Memo->setFocus();
         QTRY_VERIFY(Memo->hasFocus());
         QVERIFY(HighlightedPixels() > 50);
+        // A popup menu leaves the selection drawn.
+        QMenu Popup;
+        Popup.addAction(QStringLiteral("entry"));
+        int WhileOpen = -1;
+        QTimer::singleShot(0, &Popup, [&] {
+            QTRY_VERIFY(Popup.isVisible());
+            WhileOpen = HighlightedPixels();
+            Popup.close();
+        });
+        Popup.exec(Memo->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(WhileOpen > 50);
+        QApplication::setActiveWindow(&Window);  // offscreen activates nothing after a popup
+        QVERIFY(QTest::qWaitForWindowActive(&Window));
         Elsewhere->setFocus();
         QTRY_VERIFY(Elsewhere->hasFocus());
         QCOMPARE(HighlightedPixels(), 0);

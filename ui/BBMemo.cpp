@@ -30,7 +30,7 @@ TBBMemo::TBBMemo(QWidget* Parent) : QPlainTextEdit(Parent)
     setTabChangesFocus(false);
     setTabStopDistance(fontMetrics().averageCharWidth() * TabStopCharacters);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    HideInactiveSelection();
+    ShowInactiveSelection(false);
 }
 
 void TBBMemo::keyPressEvent(QKeyEvent* Event)
@@ -69,20 +69,37 @@ void TBBMemo::changeEvent(QEvent* Event)
 {
     QPlainTextEdit::changeEvent(Event);
     if (Event->type() == QEvent::PaletteChange) {
-        HideInactiveSelection();
+        ShowInactiveSelection(FPopupOpen);
     }
 }
 
-void TBBMemo::HideInactiveSelection()
+void TBBMemo::focusInEvent(QFocusEvent* Event)
+{
+    FPopupOpen = false;
+    ShowInactiveSelection(false);
+    QPlainTextEdit::focusInEvent(Event);
+}
+
+void TBBMemo::focusOutEvent(QFocusEvent* Event)
+{
+    // A popup menu (the editor's own, or a drop-down of the tool bar) takes the keys only for
+    // a moment and leaves the editor its selection: it stays drawn while the menu is open.
+    FPopupOpen = Event->reason() == Qt::PopupFocusReason;
+    ShowInactiveSelection(FPopupOpen);
+    QPlainTextEdit::focusOutEvent(Event);
+}
+
+void TBBMemo::ShowInactiveSelection(bool Shown)
 {
     QPalette Colours = palette();
-    const QBrush Base = Colours.brush(QPalette::Inactive, QPalette::Base);
-    const QBrush Text = Colours.brush(QPalette::Inactive, QPalette::Text);
-    if (Colours.brush(QPalette::Inactive, QPalette::Highlight) == Base &&
+    const QPalette::ColorGroup From = Shown ? QPalette::Active : QPalette::Inactive;
+    const QBrush Highlight = Colours.brush(From, Shown ? QPalette::Highlight : QPalette::Base);
+    const QBrush Text = Colours.brush(From, Shown ? QPalette::HighlightedText : QPalette::Text);
+    if (Colours.brush(QPalette::Inactive, QPalette::Highlight) == Highlight &&
         Colours.brush(QPalette::Inactive, QPalette::HighlightedText) == Text) {
         return;
     }
-    Colours.setBrush(QPalette::Inactive, QPalette::Highlight, Base);
+    Colours.setBrush(QPalette::Inactive, QPalette::Highlight, Highlight);
     Colours.setBrush(QPalette::Inactive, QPalette::HighlightedText, Text);
     setPalette(Colours);
 }

@@ -35,11 +35,16 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
     // Pasted and dropped text comes in as loaded text does.
     void insertFromMimeData(const QMimeData* Source) override;
+    // The selection is drawn only while the editing area has the keyboard focus, or while a
+    // popup menu has taken it for a moment.
     void changeEvent(QEvent* Event) override;
+    void focusInEvent(QFocusEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
 
 private:
-    // The selection is drawn only while the editing area has the keyboard focus.
-    void HideInactiveSelection();
+    // Draws the selection of the editor without the focus, or not.
+    void ShowInactiveSelection(bool Shown);
+    bool FPopupOpen = false;
     // The block's layout, laying the block out first if the editor has not done so yet.
     const QTextLayout& LaidOut(const QTextBlock& Block) const;
     // Inserts the text at the cursor without recording it for undo and empties the undo.

@@ -2,9 +2,10 @@
 
 #include <QIconEngine>
 
-// Draws a glyph from its SVG file at any size, with its black strokes in the palette's text
-// colour: black on a light theme, as drawn, and light on a dark one, so that the glyph stays
-// readable on every theme. Every other colour of the glyph stays as drawn.
+// Draws a glyph from its SVG file at any size, with the black it writes "#000" in the
+// palette's text colour: black on a light theme, as drawn, and light on a dark one, so that
+// strokes drawn on the tool bar itself stay readable on every theme. Black written
+// "#000000" (strokes on the glyph's own light paper) and every other colour stay as drawn.
 class TGlyphEngine : public QIconEngine {
 public:
     explicit TGlyphEngine(QString FileName);
