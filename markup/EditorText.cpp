@@ -70,11 +70,29 @@ QString ToEditorText(QString Text)
     return Text;
 }
 
+// The character a stand-in stands for, or 0 when the unit at At is none: a stand-in is a
+// lone low surrogate; the same unit after a high surrogate is half of a character of its own.
+char16_t StoodFor(QStringView Text, qsizetype At)
+{
+    if (At > 0 && Text[At - 1].isHighSurrogate()) {
+        return 0;
+    }
+    for (const TStandIn& Each : StandIns) {
+        if (Text[At].unicode() == Each.StandIn) {
+            return Each.Character;
+        }
+    }
+    return 0;
+}
+
 bool HasStandIns(QStringView Text)
 {
     for (const TStandIn& Each : StandIns) {
-        if (Text.contains(QChar(Each.StandIn))) {
-            return true;
+        for (qsizetype At = Text.indexOf(QChar(Each.StandIn)); At >= 0;
+             At = Text.indexOf(QChar(Each.StandIn), At + 1)) {
+            if (StoodFor(Text, At) != 0) {
+                return true;
+            }
         }
     }
     return false;
@@ -96,11 +114,10 @@ QString FromEditorText(QStringView Text, QStringView LineBreak)
     }
     Copy(Out, Text.data() + From, Text.size() - From);
     if (HasStandIns(Text)) {
-        for (QChar& Ch : Result) {
-            for (const TStandIn& Each : StandIns) {
-                if (Ch.unicode() == Each.StandIn) {
-                    Ch = QChar(Each.Character);
-                }
+        // Line breaks are no surrogates, so each unit keeps its neighbour in the result.
+        for (qsizetype At = Result.size() - 1; At >= 0; --At) {
+            if (const char16_t Character = StoodFor(Result, At)) {
+                Result[At] = QChar(Character);
             }
         }
     }

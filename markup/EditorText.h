@@ -5,7 +5,8 @@
 // The text as the editor holds it. A hard line break is Qt's paragraph separator (U+2029).
 // Three characters that Qt's document cannot hold as themselves (U+2029, and U+FDD0 and
 // U+FDD1, which it takes for frame marks) stand in the editor as three lone low surrogates,
-// which no decoded file holds, and are themselves again whenever text leaves the editor.
+// which no decoded file holds, and are themselves again whenever text leaves the editor. The
+// same units right after a high surrogate are halves of characters of their own and stay.
 // Every other character is kept as it is.
 
 inline constexpr char16_t EditorLineBreak = u'\u2029';

@@ -526,6 +526,10 @@ private slots:
         for (const auto& [Name, Character] : Characters) {
             QTest::newRow(Name) << QString(QChar(Character));
         }
+        // Characters whose second half is the unit that stands in for one of the above.
+        QTest::newRow("U+8FFFE, second half DFFE") << QString::fromUcs4(U"\U0008FFFE", 1);
+        QTest::newRow("U+10FFFF, second half DFFF") << QString::fromUcs4(U"\U0010FFFF", 1);
+        QTest::newRow("U+1FFFD, second half DFFD") << QString::fromUcs4(U"\U0001FFFD", 1);
     }
 
     // Every character that Qt's text classes treat specially comes back from loading and
