@@ -412,6 +412,7 @@ private:
         if (!QFile::exists(Path("fifo"))) {
             QCOMPARE(::mkfifo(QFile::encodeName(Path("fifo")).constData(), 0644), 0);
         }
+        QFile(Path("readonly.bbc")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         WriteBytes(Path("readonly.bbc"), "keep");
         QFile(Path("readonly.bbc")).setPermissions(QFile::ReadOwner | QFile::ReadGroup);
         SparseFile(Path("huge.bbc"), 3 * LargestEditorText + 1);
@@ -823,6 +824,9 @@ private slots:
     void saveCases()
     {
         QFETCH(int, Case);
+        if (::geteuid() != 0) {
+            QSKIP("setting up other owners and dropping to another user needs root, as CI has");
+        }
         const TSaveCase& Save = SaveCases[Case];
         QTemporaryDir CaseFolder;
         Chmod(CaseFolder.path(), 0755);
