@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "DocumentText.h"
 #include "Failure.h"
@@ -182,9 +183,10 @@ bool InGroup(gid_t Group)
     if (Group == ::getegid()) {
         return true;
     }
-    gid_t Groups[NGROUPS_MAX];
-    const int Count = ::getgroups(NGROUPS_MAX, Groups);
-    return std::find(Groups, Groups + std::max(Count, 0), Group) != Groups + std::max(Count, 0);
+    std::vector<gid_t> Groups(std::size_t(std::max(::getgroups(0, nullptr), 0)));
+    const int Count = ::getgroups(int(Groups.size()), Groups.data());
+    Groups.resize(std::size_t(std::max(Count, 0)));
+    return std::find(Groups.begin(), Groups.end(), Group) != Groups.end();
 }
 
 // True when a new file renamed over the existing one keeps it as the user knows it: the
