@@ -105,6 +105,18 @@ const std::pair<const char*, const char*> ExpectedGlyphs[] = {
     {"WhiteButton", "color-white"},
 };
 
+// The glyph of the tool button or menu entry of that name.
+QIcon IconOf(const TMainForm* Form, const QString& Control)
+{
+    if (const auto* Button = Form->findChild<QToolButton*>(Control)) {
+        return Button->icon();
+    }
+    if (const auto* Entry = Form->findChild<QAction*>(Control)) {
+        return Entry->icon();
+    }
+    return QIcon();
+}
+
 // The SVG file drawn at 16 by 16 on a transparent ground.
 QImage RenderedSvg(const QString& File)
 {
@@ -318,12 +330,7 @@ private slots:
     {
         QFETCH(QString, Control);
         QFETCH(QString, Glyph);
-        QIcon Icon;
-        if (auto* Button = Form->findChild<QToolButton*>(Control)) {
-            Icon = Button->icon();
-        } else if (auto* Entry = Form->findChild<QAction*>(Control)) {
-            Icon = Entry->icon();
-        }
+        const QIcon Icon = IconOf(Form, Control);
         QVERIFY(!Icon.isNull());
         const QImage Shown =
             Icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -546,12 +553,7 @@ private slots:
             QApplication::setPalette(DarkPalette());
         }
         const QColor Ground = QApplication::palette().color(QPalette::Window);
-        QIcon Icon;
-        if (auto* Button = Form->findChild<QToolButton*>(Control)) {
-            Icon = Button->icon();
-        } else if (auto* Entry = Form->findChild<QAction*>(Control)) {
-            Icon = Entry->icon();
-        }
+        const QIcon Icon = IconOf(Form, Control);
         const double Contrast = InkContrast(Icon.pixmap(16, 16).toImage(), Ground);
         QVERIFY2(Contrast >= 3.0, qPrintable(QString::number(Contrast)));
     }
