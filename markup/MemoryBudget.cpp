@@ -18,14 +18,17 @@ constexpr qint64 BytesPerLine = 700;
 
 constexpr qint64 Unlimited = std::numeric_limits<qint64>::max();
 
-// A "Name: value kB" line of a /proc file, in bytes; -1 when it is not there.
-qint64 ProcValue(const char* File, const QByteArray& Name)
+QByteArray ProcFile(const char* Name)
 {
-    QFile Status(QString::fromLatin1(File));
-    if (!Status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& Line : Status.readAll().split('\n')) {
+    QFile File(QString::fromLatin1(Name));
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+// The value of a "Name: value kB" line of a /proc file's contents, in bytes; -1 when it is
+// not there.
+qint64 ProcValue(const QByteArray& Contents, const QByteArray& Name)
+{
+    for (const QByteArray& Line : Contents.split('\n')) {
         if (Line.startsWith(Name)) {
             return Line.mid(Name.size()).trimmed().split(' ').constFirst().toLongLong() * 1024;
         }
@@ -46,15 +49,15 @@ qint64 LeftUnder(int Resource, qint64 Used)
 
 qint64 AvailableMemory()
 {
+    const QByteArray Process = ProcFile("/proc/self/status");
+    const QByteArray System = ProcFile("/proc/meminfo");
     qint64 Available = Unlimited;
-    Available =
-        std::min(Available, LeftUnder(RLIMIT_AS, ProcValue("/proc/self/status", "VmSize:")));
-    Available =
-        std::min(Available, LeftUnder(RLIMIT_DATA, ProcValue("/proc/self/status", "VmData:")));
-    const qint64 System = ProcValue("/proc/meminfo", "MemAvailable:");
-    const qint64 Swap = ProcValue("/proc/meminfo", "SwapFree:");
-    if (System >= 0) {
-        Available = std::min(Available, System + std::max<qint64>(0, Swap));
+    Available = std::min(Available, LeftUnder(RLIMIT_AS, ProcValue(Process, "VmSize:")));
+    Available = std::min(Available, LeftUnder(RLIMIT_DATA, ProcValue(Process, "VmData:")));
+    const qint64 Free = ProcValue(System, "MemAvailable:");
+    const qint64 Swap = ProcValue(System, "SwapFree:");
+    if (Free >= 0) {
+        Available = std::min(Available, Free + std::max<qint64>(0, Swap));
     }
     return Available;
 }
