@@ -3,16 +3,20 @@
 #include <QApplication>
 
 #include "Accessibility.h"
+#include "BBMemo.h"
 #include "ImageList.h"
 #include "MainUnit.h"
 #include "PlatformTexts.h"
 #include "RegionalFormats.h"
+#include "SpellChecking.h"
 #include "TerminationRequest.h"
 #include "Version.h"
 
 int RunTagsmith(int argc, char* argv[])
 {
     QApplication Application(argc, argv);
+    // The dictionaries load while the window is made and shown.
+    TDictionariesLoad Dictionaries = LoadDictionaries(TDictionaries::SystemFolder());
     // One identity with the package: the desktop entry's name lets Wayland compositors match
     // the window to its entry. No display name is set: Qt would append it to the caption of
     // every other window, and the prompts carry their own caption only.
@@ -27,6 +31,7 @@ int RunTagsmith(int argc, char* argv[])
     InstallAccessibility();
 
     TMainForm MainForm;
+    MainForm.BBMemo->CheckSpelling(Dictionaries);
     CloseOnTerminationRequest(MainForm);
     MainForm.show();
     MainForm.activateWindow();

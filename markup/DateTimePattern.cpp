@@ -1,11 +1,11 @@
 #include "DateTimePattern.h"
 
+#include "AsciiCharacters.h"
+
 namespace {
 constexpr QStringView Ampm = u"AMPM";
 
 bool IsQuote(QChar Ch) { return Ch == u'"' || Ch == u'\''; }
-
-bool IsAsciiLetter(QChar Ch) { return (Ch >= u'a' && Ch <= u'z') || (Ch >= u'A' && Ch <= u'Z'); }
 
 bool IsAmpmAt(QStringView Pattern, qsizetype At)
 {

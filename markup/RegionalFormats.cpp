@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <optional>
 
+#include "AsciiCharacters.h"
+
 TRegionalFormats RegionalFormats;
 
 namespace {
 constexpr char16_t Apostrophe = u'\'';
 constexpr char16_t DoubleQuote = u'"';
-
-bool IsAsciiLetter(QChar Ch) { return (Ch >= u'a' && Ch <= u'z') || (Ch >= u'A' && Ch <= u'Z'); }
 
 // Literal text in the pattern language: quoted, so that no letter of it counts as an element.
 QString QuotedLiteral(QStringView Text)

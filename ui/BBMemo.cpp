@@ -1,7 +1,9 @@
 #include "BBMemo.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTextBlock>
@@ -87,6 +89,36 @@ void TBBMemo::focusOutEvent(QFocusEvent* Event)
     FPopupOpen = Event->reason() == Qt::PopupFocusReason;
     ShowInactiveSelection(FPopupOpen);
     QPlainTextEdit::focusOutEvent(Event);
+}
+
+void TBBMemo::contextMenuEvent(QContextMenuEvent* Event)
+{
+    QMenu* Menu = createStandardContextMenu(Event->pos());
+    Menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (FSpelling != nullptr) {
+        const bool ByMouse = Event->reason() == QContextMenuEvent::Mouse;
+        FSpelling->AddSuggestions(
+            *Menu, ByMouse ? cursorForPosition(Event->pos()).position() : textCursor().position());
+    }
+    Menu->popup(Event->globalPos());
+}
+
+void TBBMemo::CheckSpelling(TDictionariesLoad Dictionaries)
+{
+    FSpelling = new TSpellChecking(this, std::move(Dictionaries));
+}
+
+QList<QTextBlock> TBBMemo::VisibleParagraphs() const
+{
+    QList<QTextBlock> Paragraphs;
+    const qreal Bottom = viewport()->height();
+    QTextBlock Block = firstVisibleBlock();
+    qreal Top = blockBoundingGeometry(Block).translated(contentOffset()).top();
+    for (; Block.isValid() && Top <= Bottom; Block = Block.next()) {
+        Paragraphs.append(Block);
+        Top += blockBoundingRect(Block).height();
+    }
+    return Paragraphs;
 }
 
 void TBBMemo::ShowInactiveSelection(bool Shown)

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 
 #include "EditorOperations.h"
+#include "SpellChecking.h"
 
 class QTextBlock;
 class QTextLayout;
@@ -27,6 +28,12 @@ public:
     // huge text.
     QString EditorText() const;
 
+    // Underlines misspelt words with the dictionaries once they are loaded.
+    void CheckSpelling(TDictionariesLoad Dictionaries);
+    TSpellChecking* Spelling() const { return FSpelling; }
+    // The paragraphs on screen, from the top.
+    QList<QTextBlock> VisibleParagraphs() const;
+
 protected:
     // Shift+Enter and Ctrl+Enter make a hard line break, like Enter.
     void keyPressEvent(QKeyEvent* Event) override;
@@ -40,11 +47,14 @@ protected:
     void changeEvent(QEvent* Event) override;
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
+    // The editor's own menu, with the suggestions for an underlined word at its top.
+    void contextMenuEvent(QContextMenuEvent* Event) override;
 
 private:
     // Draws the selection of the editor without the focus, or not.
     void ShowInactiveSelection(bool Shown);
     bool FPopupOpen = false;
+    TSpellChecking* FSpelling = nullptr;
     // The block's layout, laying the block out first if the editor has not done so yet.
     const QTextLayout& LaidOut(const QTextBlock& Block) const;
     // Inserts the text at the cursor without recording it for undo and empties the undo.

@@ -1,0 +1,87 @@
+#include "Dictionaries.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <array>
+#include <hunspell/hunspell.hxx>
+
+namespace {
+constexpr std::array<QStringView, 2> Languages{u"ru_RU", u"en_US"};
+}  // namespace
+
+TDictionaries::TDictionaries(const QString& Folder)
+{
+    for (const QStringView Language : Languages) {
+        const QString Base = Folder + u'/' + Language.toString();
+        const QString Affixes = Base + QStringLiteral(".aff");
+        const QString Words = Base + QStringLiteral(".dic");
+        if (!QFileInfo(Affixes).isReadable() || !QFileInfo(Words).isReadable()) {
+            continue;
+        }
+        auto Speller = std::make_unique<Hunspell>(Affixes.toLocal8Bit().constData(),
+                                                  Words.toLocal8Bit().constData());
+        const std::string Encoding = Speller->get_dict_encoding();
+        TDictionary Dictionary{std::move(Speller), QStringEncoder(Encoding.c_str()),
+                               QStringDecoder(Encoding.c_str())};
+        // A dictionary in an encoding Qt cannot write is no use.
+        if (Dictionary.Encoder.isValid() && Dictionary.Decoder.isValid()) {
+            FDictionaries.push_back(std::move(Dictionary));
+        }
+    }
+}
+
+TDictionaries::~TDictionaries() = default;
+
+QString TDictionaries::SystemFolder() { return QStringLiteral("/usr/share/hunspell"); }
+
+bool TDictionaries::Accepts(const QString& Word)
+{
+    if (AcceptsWhole(Word)) {
+        return true;
+    }
+    // A hyphenated word the dictionaries do not hold whole is right when each part is.
+    if (!Word.contains(u'-')) {
+        return false;
+    }
+    const QStringList Parts = Word.split(u'-', Qt::SkipEmptyParts);
+    return std::all_of(Parts.begin(), Parts.end(),
+                       [this](const QString& Part) { return AcceptsWhole(Part); });
+}
+
+bool TDictionaries::AcceptsWhole(const QString& Word)
+{
+    for (TDictionary& Dictionary : FDictionaries) {
+        const QByteArray Bytes = Dictionary.Encoder.encode(Word);
+        // A word with letters outside the dictionary's encoding is none of its words.
+        if (Dictionary.Encoder.hasError()) {
+            Dictionary.Encoder.resetState();
+            continue;
+        }
+        if (Dictionary.Speller->spell(Bytes.toStdString())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList TDictionaries::Suggestions(const QString& Word, qsizetype Most)
+{
+    QStringList Result;
+    for (TDictionary& Dictionary : FDictionaries) {
+        const QByteArray Bytes = Dictionary.Encoder.encode(Word);
+        if (Dictionary.Encoder.hasError()) {
+            Dictionary.Encoder.resetState();
+            continue;
+        }
+        for (const std::string& Suggestion : Dictionary.Speller->suggest(Bytes.toStdString())) {
+            if (Result.size() >= Most) {
+                return Result;
+            }
+            const QString Decoded = Dictionary.Decoder.decode(QByteArrayView(Suggestion));
+            if (!Result.contains(Decoded)) {
+                Result.append(Decoded);
+            }
+        }
+    }
+    return Result;
+}

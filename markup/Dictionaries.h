@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringEncoder>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class Hunspell;
+
+// The spelling dictionaries of the languages posts are written in, Russian and English, as
+// the system has them installed. A word is spelt right when any of them accepts it: posts
+// mix both languages.
+class TDictionaries {
+public:
+    // Loads each dictionary found in Folder; a missing or unreadable one is left out.
+    explicit TDictionaries(const QString& Folder);
+    ~TDictionaries();
+    TDictionaries(const TDictionaries&) = delete;
+    TDictionaries& operator=(const TDictionaries&) = delete;
+
+    // The folder where the system's packages install Hunspell dictionaries.
+    static QString SystemFolder();
+
+    bool IsEmpty() const { return FDictionaries.empty(); }
+    bool Accepts(const QString& Word);
+    // The dictionaries' suggestions for a word, the first dictionary's first, at most Most.
+    QStringList Suggestions(const QString& Word, qsizetype Most);
+
+private:
+    bool AcceptsWhole(const QString& Word);
+
+    struct TDictionary {
+        std::unique_ptr<Hunspell> Speller;
+        QStringEncoder Encoder;
+        QStringDecoder Decoder;
+    };
+    std::vector<TDictionary> FDictionaries;
+};

@@ -1,0 +1,303 @@
+// Spell checking as the user sees it: which words of a post get the red underline, what the
+// editor's menu offers for them, and that checking changes nothing of the text.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "BBMemo.h"
+#include "Dictionaries.h"
+#include "MainFormDriver.h"
+#include "MainUnit.h"
+#include "SpellChecking.h"
+
+namespace {
+constexpr int CheckDeadlineMs = 10'000;
+
+// The underlined words of the whole post, in order.
+QStringList UnderlinedWords(const TBBMemo& Memo)
+{
+    QStringList Words;
+    for (QTextBlock Block = Memo.document()->firstBlock(); Block.isValid(); Block = Block.next()) {
+        for (const QTextLayout::FormatRange& Range : Block.layout()->formats()) {
+            if (TSpellChecking::IsMisspelling(Range.format)) {
+                Words.append(Block.text().mid(Range.start, Range.length));
+            }
+        }
+    }
+    return Words;
+}
+
+// Types the text key by key, as a keyboard of its language would.
+void Type(QWidget* Widget, const QString& Text)
+{
+    for (const QChar Char : Text) {
+        QTest::sendKeyEvent(QTest::Click, Widget, Char == u' ' ? Qt::Key_Space : Qt::Key_unknown,
+                            QString(Char), Qt::NoModifier);
+    }
+}
+
+QByteArray SavedBytes(TMainForm& Form, const QString& Path)
+{
+    Form.SaveDocument(Path);
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+}  // namespace
+
+class TSpellingTest : public QObject {
+    Q_OBJECT
+
+    TDictionariesLoad SystemDictionaries;
+    TMainForm* Form = nullptr;
+    TBBMemo* Memo = nullptr;
+
+    // Runs Change and waits until the checker has looked at the paragraphs on screen.
+    template <typename TChange>
+    bool CheckedAfter(TChange&& Change)
+    {
+        QSignalSpy Checked(Memo->Spelling(), &TSpellChecking::ParagraphsChecked);
+        Change();
+        return Checked.wait(CheckDeadlineMs);
+    }
+
+    void Load(const QString& Text)
+    {
+        QVERIFY(CheckedAfter([&] { Memo->ReplaceWholeText(Text); }));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SystemDictionaries = LoadDictionaries(TDictionaries::SystemFolder());
+        SystemDictionaries.waitForFinished();
+        QVERIFY2(SystemDictionaries.result() && !SystemDictionaries.result()->IsEmpty(),
+                 "the Russian and English dictionaries should be installed");
+    }
+
+    void init()
+    {
+        Form = MainFormDriver::ShownForm();
+        Memo = Form->findChild<TBBMemo*>(QStringLiteral("BBMemo"));
+        Memo->CheckSpelling(SystemDictionaries);
+        QSignalSpy Checked(Memo->Spelling(), &TSpellChecking::ParagraphsChecked);
+        QVERIFY(Checked.wait(CheckDeadlineMs));
+    }
+
+    void cleanup() { delete Form; }
+
+    void underlinedWords_data()
+    {
+        QTest::addColumn<QString>("Post");
+        QTest::addColumn<QStringList>("Underlined");
+        QTest::newRow("Russian misspellings")
+            << "Превед медвед, как дила?" << QStringList{"Превед", "медвед", "дила"};
+        QTest::newRow("English misspellings")
+            << "Helo wrold, this is fine." << QStringList{"Helo", "wrold"};
+        QTest::newRow("mixed languages")
+            << "Это test с ошибкой: recieve и ашибка" << QStringList{"recieve", "ашибка"};
+        QTest::newRow("tags and attribute values")
+            << "[b]жирный[/b] [color=Lawngreen]зелёный[/color] [size=1][sub]мелко[/sub][/size]"
+            << QStringList{};
+        QTest::newRow("quoted name skipped, quotation checked")
+            << "[quote=Васяпупкин]ошибкка[/quote]" << QStringList{"ошибкка"};
+        QTest::newRow("unknown tags skipped, their text checked")
+            << "[spoiler]скрытый тикст[/spoiler] [*]пункт" << QStringList{"тикст"};
+        QTest::newRow("brackets that are not tags")
+            << "[ не тег ] и [примечане]" << QStringList{"примечане"};
+        QTest::newRow("code contents")
+            << "[code]int mian() { retrun 0; }[/code] слово" << QStringList{};
+        QTest::newRow("code over several lines")
+            << "[CODE]\r\nretrun mian;\r\n[/Code]\r\nошибкка" << QStringList{"ошибкка"};
+        QTest::newRow("unclosed code runs to the end")
+            << "ошибкка [code]retrun\r\nmian" << QStringList{"ошибкка"};
+        QTest::newRow("image contents")
+            << "[img]http://site.ru/kartinka.png[/img] [img=100x100]kartinka[/img]"
+            << QStringList{};
+        QTest::newRow("bare link and e-mail contents, link text checked")
+            << "[url]site.ru/stranica[/url] [url=http://site.ru]ссылкка[/url] "
+               "[email]vasya@pochta[/email] [email=vasya@pochta.ru]пишыте[/email]"
+            << QStringList{"ссылкка", "пишыте"};
+        QTest::newRow("addresses in prose")
+            << "Смотри https://example.com/pat/qwertyuiop?x=yz, www.saitt.ru/stranica и "
+               "vasya.pupkin@pochtta.ru"
+            << QStringList{};
+        QTest::newRow("numbers and words with digits")
+            << "В 2024 году 15kg, 3д модель и 1-й раз" << QStringList{};
+        QTest::newRow("words with punctuation and abbreviations")
+            << "ИМХО, P.S. т.е. кто-нибудь don't «ёлка»" << QStringList{};
+        QTest::newRow("hyphenated words")
+            << "светло-зеленый, кто-нибудь и что-нибуть" << QStringList{"что-нибуть"};
+        QTest::newRow("the snippets the tool bar inserts")
+            << "[b][i]ИМХО[/i][/b], [b]P.S.[/b]" << QStringList{};
+    }
+
+    void underlinedWords()
+    {
+        QFETCH(QString, Post);
+        QFETCH(QStringList, Underlined);
+        Load(Post);
+        QCOMPARE(UnderlinedWords(*Memo).join(u'|'), Underlined.join(u'|'));
+    }
+
+    // The word the caret is typing is left alone; leaving it, by a space or by moving the
+    // caret away, has it checked.
+    void wordBeingTyped_data()
+    {
+        QTest::addColumn<int>("Key");
+        QTest::newRow("space") << int(Qt::Key_Space);
+        QTest::newRow("caret moved away") << int(Qt::Key_Home);
+    }
+
+    void wordBeingTyped()
+    {
+        QFETCH(int, Key);
+        QVERIFY(CheckedAfter([&] { Type(Memo, QStringLiteral("Превед")); }));
+        QCOMPARE(UnderlinedWords(*Memo), QStringList{});
+        QVERIFY(CheckedAfter([&] { QTest::keyClick(Memo, Qt::Key(Key)); }));
+        QCOMPARE(UnderlinedWords(*Memo), QStringList{"Превед"});
+    }
+
+    // Typing in front of an underlined word moves its underline with it at once, before the
+    // paragraph is checked again.
+    void underlineMovesWithTheText()
+    {
+        Load(QStringLiteral("ошибкка здесь"));
+        Type(Memo, QStringLiteral("Да, "));
+        QCOMPARE(UnderlinedWords(*Memo), QStringList{"ошибкка"});
+    }
+
+    // Opening a raw element above a misspelt word takes its underline away; closing it again
+    // gives it back.
+    void rawElementOpenedAbove()
+    {
+        Load(QStringLiteral("первая\r\nвторая\r\nошибкка"));
+        QVERIFY(CheckedAfter([&] { Type(Memo, QStringLiteral("[code] ")); }));
+        QCOMPARE(UnderlinedWords(*Memo), QStringList{});
+        QVERIFY(CheckedAfter([&] {
+            QTest::keyClick(Memo, Qt::Key_Backspace);
+            QTest::keyClick(Memo, Qt::Key_Backspace);
+        }));
+        QCOMPARE(UnderlinedWords(*Memo), QStringList{"ошибкка"});
+    }
+
+    // Only the paragraphs on screen are checked; those scrolled to are checked then.
+    void onlyParagraphsOnScreen()
+    {
+        QString Post;
+        for (int Line = 0; Line < 2000; ++Line) {
+            Post += QStringLiteral("Строка с ошибккой\r\n");
+        }
+        Load(Post);
+        const qsizetype Shown = UnderlinedWords(*Memo).size();
+        QVERIFY(Shown > 0);
+        QVERIFY(Shown < 200);
+        QVERIFY(CheckedAfter(
+            [&] { Memo->verticalScrollBar()->setValue(Memo->verticalScrollBar()->maximum()); }));
+        QVERIFY(UnderlinedWords(*Memo).size() > Shown);
+        QVERIFY(UnderlinedWords(*Memo).size() < 2 * Shown + 10);
+        QVERIFY(Memo->document()->lastBlock().previous().layout()->formats().size() == 1);
+    }
+
+    // A paragraph too long to check gets no underline and costs no check.
+    void longestParagraphLeftAlone()
+    {
+        const QString Words = QStringLiteral("ошибкка ");
+        Load(QStringLiteral("ошибкка\r\n") +
+             Words.repeated(TSpellChecking::LongestCheckedParagraph / Words.size() + 1));
+        QCOMPARE(UnderlinedWords(*Memo), QStringList{"ошибкка"});
+    }
+
+    // A suggestion chosen from the editor's menu replaces the word as typing does: the word
+    // is replaced, and the usual undo brings it back.
+    void suggestionReplacesWordUndoably()
+    {
+        Load(QStringLiteral("Привет, это ошибкка?"));
+        QCOMPARE(UnderlinedWords(*Memo), QStringList{"ошибкка"});
+        QTextCursor OnWord(Memo->document());
+        OnWord.setPosition(14);
+        const QPoint At = Memo->cursorRect(OnWord).center();
+        QContextMenuEvent Event(QContextMenuEvent::Mouse, At, Memo->viewport()->mapToGlobal(At));
+        QApplication::sendEvent(Memo->viewport(), &Event);
+        QMenu* Menu = nullptr;
+        QTRY_VERIFY((Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+        const QList<QAction*> Entries = Menu->actions();
+        qsizetype Suggestions = 0;
+        while (Suggestions < Entries.size() && !Entries[Suggestions]->isSeparator()) {
+            ++Suggestions;
+        }
+        QVERIFY(Suggestions >= 1);
+        QVERIFY(Suggestions <= 5);
+        QVERIFY(Entries.size() > Suggestions + 3);  // the editor's own entries follow
+        QAction* Chosen = nullptr;
+        for (qsizetype Index = 0; Index < Suggestions; ++Index) {
+            if (Entries[Index]->text() == QStringLiteral("ошибка")) {
+                Chosen = Entries[Index];
+            }
+        }
+        QVERIFY2(Chosen != nullptr, "ошибка should be among the suggestions");
+        QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Chosen).center());
+        QCOMPARE(Memo->WholeText(), QStringLiteral("Привет, это ошибка?"));
+        QTest::keyClick(Memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Memo->WholeText(), QStringLiteral("Привет, это ошибкка?"));
+    }
+
+    // Checking changes nothing that leaves the editor: the text, the saved bytes, the
+    // clipboard and the undo are the same with checking on and off.
+    void nothingChangesButTheUnderline()
+    {
+        const QString Post =
+            QStringLiteral("[quote=Вася]Превед, медвед![/quote]\r\nHelo wrold\r\n");
+        TMainForm* Plain = MainFormDriver::ShownForm();
+        auto* PlainMemo = Plain->findChild<TBBMemo*>(QStringLiteral("BBMemo"));
+        Load(Post);
+        PlainMemo->ReplaceWholeText(Post);
+        QVERIFY(!UnderlinedWords(*Memo).isEmpty());
+        QVERIFY(CheckedAfter([&] { Type(Memo, QStringLiteral("ещё ашибка ")); }));
+        Type(PlainMemo, QStringLiteral("ещё ашибка "));
+        QCOMPARE(Memo->WholeText(), PlainMemo->WholeText());
+        QCOMPARE(Memo->document()->availableUndoSteps(),
+                 PlainMemo->document()->availableUndoSteps());
+        QTemporaryDir Folder;
+        QCOMPARE(SavedBytes(*Form, Folder.filePath(QStringLiteral("checked.bbc"))),
+                 SavedBytes(*Plain, Folder.filePath(QStringLiteral("plain.bbc"))));
+        QStringList Copied;
+        for (TBBMemo* Each : {Memo, PlainMemo}) {
+            Each->selectAll();
+            Each->copy();
+            Copied.append(QApplication::clipboard()->mimeData()->text());
+        }
+        QCOMPARE(Copied[0], Copied[1]);
+        delete Plain;
+    }
+
+    // Without dictionaries nothing is underlined, and nothing is said about it.
+    void noDictionaries()
+    {
+        QTemporaryDir Empty;
+        TDictionariesLoad None = LoadDictionaries(Empty.path());
+        TMainForm* Unchecked = MainFormDriver::ShownForm();
+        auto* UncheckedMemo = Unchecked->findChild<TBBMemo*>(QStringLiteral("BBMemo"));
+        UncheckedMemo->CheckSpelling(None);
+        QSignalSpy Checked(UncheckedMemo->Spelling(), &TSpellChecking::ParagraphsChecked);
+        UncheckedMemo->ReplaceWholeText(QStringLiteral("Превед медвед"));
+        QVERIFY(!Checked.wait(1000));
+        QVERIFY(None.isFinished());
+        QCOMPARE(UnderlinedWords(*UncheckedMemo), QStringList{});
+        QVERIFY(Unchecked->findChildren<QMessageBox*>().isEmpty());
+        delete Unchecked;
+    }
+};
+
+QTEST_MAIN(TSpellingTest)
+#include "tst_Spelling.moc"

@@ -1,0 +1,246 @@
+#include "SpellChecking.h"
+
+#include <QMenu>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
+
+#include "BBMemo.h"
+
+namespace {
+constexpr int MisspellingProperty = QTextFormat::UserProperty + 1;
+constexpr qsizetype MostSuggestions = 5;
+
+// Marks a paragraph checked with the raw element open at its start; a change of its text
+// or of that element takes the mark away.
+struct TCheckedParagraph : QTextBlockUserData {
+    explicit TCheckedParagraph(TRawElement OpenAtStart) : Open(OpenAtStart) {}
+    TRawElement Open;
+};
+
+QTextCharFormat MisspeltFormat()
+{
+    QTextCharFormat Format;
+    Format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+    Format.setUnderlineColor(Qt::red);
+    Format.setProperty(MisspellingProperty, true);
+    return Format;
+}
+
+QList<QTextLayout::FormatRange> Misspellings(const QTextBlock& Block)
+{
+    QList<QTextLayout::FormatRange> Result;
+    for (const QTextLayout::FormatRange& Range : Block.layout()->formats()) {
+        if (TSpellChecking::IsMisspelling(Range.format)) {
+            Result.append(Range);
+        }
+    }
+    return Result;
+}
+}  // namespace
+
+TDictionariesLoad LoadDictionaries(const QString& Folder)
+{
+    return QtConcurrent::run([Folder]() -> std::shared_ptr<TDictionaries> {
+        try {
+            return std::make_shared<TDictionaries>(Folder);
+        } catch (const std::exception&) {
+            // A dictionary that cannot be loaded leaves spelling unchecked, and says nothing.
+            return nullptr;
+        }
+    });
+}
+
+TSpellChecking::TSpellChecking(TBBMemo* Memo, TDictionariesLoad Dictionaries)
+    : QObject(Memo), FMemo(Memo)
+{
+    FCheck.setSingleShot(true);
+    FCheck.setInterval(0);
+    connect(&FCheck, &QTimer::timeout, this, &TSpellChecking::CheckVisibleParagraphs);
+    connect(&FLoading, &QFutureWatcherBase::finished, this, &TSpellChecking::DictionariesLoaded);
+    FLoading.setFuture(Dictionaries);
+}
+
+bool TSpellChecking::IsMisspelling(const QTextCharFormat& Format)
+{
+    return Format.boolProperty(MisspellingProperty);
+}
+
+void TSpellChecking::DictionariesLoaded()
+{
+    std::shared_ptr<TDictionaries> Loaded = FLoading.result();
+    if (!Loaded || Loaded->IsEmpty()) {
+        return;
+    }
+    FDictionaries = std::move(Loaded);
+    connect(FMemo->document(), &QTextDocument::contentsChange, this, &TSpellChecking::TextChanged);
+    connect(FMemo, &QPlainTextEdit::cursorPositionChanged, this, &TSpellChecking::CaretMoved);
+    connect(FMemo->verticalScrollBar(), &QScrollBar::valueChanged, this, &TSpellChecking::Schedule);
+    Schedule();
+}
+
+void TSpellChecking::Schedule()
+{
+    if (!FCheck.isActive()) {
+        FCheck.start();
+    }
+}
+
+void TSpellChecking::TextChanged(int From, int CharsRemoved, int CharsAdded)
+{
+    QTextDocument* Document = FMemo->document();
+    const QTextBlock First = Document->findBlock(From);
+    const QTextBlock Last =
+        Document->findBlock(qMin(From + CharsAdded, Document->characterCount() - 1));
+    FEndsKnownThrough = qMin(FEndsKnownThrough, First.blockNumber() - 1);
+    FTypingAt = From + CharsAdded;
+    // Underlines before the change stay, those after it move with the text, so that none
+    // flickers before the paragraph is checked again; the paragraph that ends the change
+    // has lost its own.
+    const int Offset = From - First.position();
+    const int Shift = CharsAdded - CharsRemoved;
+    QList<QTextLayout::FormatRange> Kept;
+    for (QTextLayout::FormatRange Range : Misspellings(First)) {
+        if (Range.start + Range.length <= Offset) {
+            Kept.append(Range);
+        } else if (First == Last && Range.start >= Offset + CharsRemoved) {
+            Range.start += Shift;
+            Kept.append(Range);
+        }
+    }
+    Underline(First, Kept);
+    QTextBlock(First).setUserData(nullptr);
+    if (Last.isValid() && Last != First) {
+        Underline(Last, {});
+        QTextBlock(Last).setUserData(nullptr);
+    }
+    Schedule();
+}
+
+void TSpellChecking::CaretMoved()
+{
+    const QTextCursor Caret = FMemo->textCursor();
+    if (FTypingAt < 0 || (Caret.position() == FTypingAt && !Caret.hasSelection())) {
+        return;
+    }
+    // The caret has left the word it was typing: its paragraph is checked again.
+    QTextBlock Typed = FMemo->document()->findBlock(FTypingAt);
+    if (Typed.isValid()) {
+        Typed.setUserData(nullptr);
+    }
+    FTypingAt = -1;
+    Schedule();
+}
+
+void TSpellChecking::CheckVisibleParagraphs()
+{
+    for (const QTextBlock& Block : FMemo->VisibleParagraphs()) {
+        const TRawElement Open = OpenAtStart(Block);
+        const auto* Checked = static_cast<const TCheckedParagraph*>(Block.userData());
+        if (Checked == nullptr || Checked->Open != Open) {
+            Check(Block, Open);
+        }
+    }
+    emit ParagraphsChecked();
+}
+
+TRawElement TSpellChecking::OpenAtStart(const QTextBlock& Block)
+{
+    const int Number = Block.blockNumber();
+    if (Number == 0) {
+        return TRawElement::None;
+    }
+    if (FEndsKnownThrough < Number - 1) {
+        int Next = FEndsKnownThrough + 1;
+        QTextBlock Each = FMemo->document()->findBlockByNumber(Next);
+        TRawElement Open = Next == 0 ? TRawElement::None : TRawElement(Each.previous().userState());
+        for (; Next < Number; ++Next, Each = Each.next()) {
+            Open = RawElementAfter(Each.text(), Open);
+            Each.setUserState(int(Open));
+        }
+        FEndsKnownThrough = Number - 1;
+    }
+    return TRawElement(Block.previous().userState());
+}
+
+void TSpellChecking::Check(const QTextBlock& Block, TRawElement Open)
+{
+    QList<QTextLayout::FormatRange> Misspelt;
+    if (Block.length() <= LongestCheckedParagraph) {
+        const QTextCursor Caret = FMemo->textCursor();
+        const bool Typing = FTypingAt >= 0 && Caret.position() == FTypingAt &&
+                            !Caret.hasSelection() && Block.contains(FTypingAt);
+        const qsizetype TypingAt = Typing ? FTypingAt - Block.position() : -1;
+        const QString Text = Block.text();
+        TRawElement OpenAtEnd;
+        for (const TWordSpan& Word : WordsToCheck(Text, Open, OpenAtEnd)) {
+            if (TypingAt >= Word.Start && TypingAt <= Word.Start + Word.Length) {
+                continue;
+            }
+            if (!FDictionaries->Accepts(Text.sliced(Word.Start, Word.Length))) {
+                Misspelt.append({int(Word.Start), int(Word.Length), MisspeltFormat()});
+            }
+        }
+    }
+    Underline(Block, Misspelt);
+    QTextBlock(Block).setUserData(new TCheckedParagraph(Open));
+}
+
+void TSpellChecking::Underline(const QTextBlock& Block, QList<QTextLayout::FormatRange> Misspelt)
+{
+    QTextLayout* Layout = Block.layout();
+    const QList<QTextLayout::FormatRange> Before = Layout->formats();
+    QList<QTextLayout::FormatRange> After;
+    for (const QTextLayout::FormatRange& Range : Before) {
+        if (!IsMisspelling(Range.format)) {
+            After.append(Range);
+        }
+    }
+    After += Misspelt;
+    if (After == Before) {
+        return;
+    }
+    Layout->setFormats(After);
+    FMemo->document()->markContentsDirty(Block.position(), Block.length());
+}
+
+void TSpellChecking::AddSuggestions(QMenu& Menu, int Position)
+{
+    if (!FDictionaries) {
+        return;
+    }
+    const QTextBlock Block = FMemo->document()->findBlock(Position);
+    const int Offset = Position - Block.position();
+    for (const QTextLayout::FormatRange& Range : Misspellings(Block)) {
+        if (Offset < Range.start || Offset > Range.start + Range.length) {
+            continue;
+        }
+        const int Start = Block.position() + Range.start;
+        const QString Word = Block.text().mid(Range.start, Range.length);
+        QAction* Top = Menu.actions().value(0);
+        const QStringList Suggestions = FDictionaries->Suggestions(Word, MostSuggestions);
+        for (const QString& Suggestion : Suggestions) {
+            auto* Replace = new QAction(Suggestion, &Menu);
+            connect(Replace, &QAction::triggered, this, [this, Start, Word, Suggestion] {
+                QTextCursor Cursor(FMemo->document());
+                Cursor.setPosition(Start);
+                Cursor.setPosition(Start + int(Word.size()), QTextCursor::KeepAnchor);
+                if (Cursor.selectedText() == Word) {
+                    Cursor.insertText(Suggestion);
+                    FMemo->setTextCursor(Cursor);
+                }
+            });
+            Menu.insertAction(Top, Replace);
+        }
+        if (Suggestions.isEmpty()) {
+            auto* None = new QAction(QStringLiteral("Нет вариантов замены"), &Menu);
+            None->setEnabled(false);
+            Menu.insertAction(Top, None);
+        }
+        Menu.insertSeparator(Top);
+        return;
+    }
+}
