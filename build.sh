@@ -12,10 +12,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
-                fonts-dejavu-core)
+BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+                qt6-translations-l10n libhunspell-dev fonts-dejavu-core)
 # The benchmarks.
 TEST_PACKAGES=(libbenchmark-dev)
+# The Russian and English dictionaries that spell checking is tested with.
+DICTIONARY_PACKAGES=(hunspell-ru hunspell-en-us)
 # The Russian locale and the C library's Russian messages, for the tests in the user's language.
 LOCALE_PACKAGES=(locales libc-l10n)
 # The Debian package's tools and its checkers.
@@ -84,7 +86,8 @@ case "${1:-}" in
         exec build/app/Tagsmith
         ;;
     test)
-        install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${LOCALE_PACKAGES[@]}"
+        install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${DICTIONARY_PACKAGES[@]}" \
+            "${LOCALE_PACKAGES[@]}"
         ensure_russian_locale
         werror=OFF
         [ -n "${CI:-}" ] && werror=ON
@@ -102,7 +105,8 @@ case "${1:-}" in
         packaging/check.sh package/*.deb "${2:-}"
         ;;
     sanitize)
-        install_missing "${BUILD_PACKAGES[@]}" "${LOCALE_PACKAGES[@]}" "${SANITIZE_PACKAGES[@]}"
+        install_missing "${BUILD_PACKAGES[@]}" "${DICTIONARY_PACKAGES[@]}" "${LOCALE_PACKAGES[@]}" \
+            "${SANITIZE_PACKAGES[@]}"
         ensure_russian_locale
         CC=clang CXX=clang++ configure_and_build build-sanitize -DTAGSMITH_SANITIZE=ON \
             -DTAGSMITH_FUZZ=ON -DTAGSMITH_BENCHMARKS=OFF -DTAGSMITH_WERROR="${CI:+ON}"

@@ -15,8 +15,12 @@ echo "lintian -I --pedantic $(basename "$deb")"
 lintian -I --pedantic --fail-on error,warning "$deb"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 libqt6svg6 qt6-translations-l10n; do
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libqt6svg6 qt6-translations-l10n libhunspell; do
     grep -q "$needed" <<<"$depends" || { echo "package does not depend on $needed: $depends"; exit 1; }
+done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for wanted in hunspell-ru hunspell-en-us; do
+    grep -q "$wanted" <<<"$recommends" || { echo "package does not recommend $wanted: $recommends"; exit 1; }
 done
 apt-get install --simulate --no-install-recommends "$deb" >/dev/null
 
