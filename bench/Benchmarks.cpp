@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -30,6 +32,7 @@
 #include "Posts.h"
 #include "Program.h"
 #include "RegionalFormats.h"
+#include "SpellChecking.h"
 
 namespace {
 struct TSize {
@@ -46,8 +49,23 @@ const QSize EditorSize{862, 577};
 
 bool Quick = false;
 QTemporaryDir Folder;
+// The system's dictionaries, loaded once for every window that checks spelling, as the
+// program checks it.
+TDictionariesLoad Dictionaries;
 
 void Settle() { QApplication::processEvents(); }
+
+// Waits until the window has checked the spelling on its screen.
+void SettleWithChecks(TMainForm& Form)
+{
+    if (TSpellChecking* Spelling = Form.BBMemo->Spelling()) {
+        QEventLoop Loop;
+        QObject::connect(Spelling, &TSpellChecking::ParagraphsChecked, &Loop, &QEventLoop::quit);
+        QTimer::singleShot(10'000, &Loop, &QEventLoop::quit);
+        Loop.exec();
+    }
+    Settle();
+}
 
 void WaitUntilExposed(QWidget& Widget)
 {
@@ -67,6 +85,18 @@ QString PostFile(const TSize& Size, bool SingleParagraph = false)
         QFile File(Path);
         File.open(QIODevice::WriteOnly);
         File.write(GeneratedPost(Size.Bytes, SingleParagraph));
+    }
+    return Path;
+}
+
+QString RussianPostFile(const TSize& Size)
+{
+    const QString Path =
+        Folder.filePath(QStringLiteral("%1-russian.bbc").arg(QLatin1String(Size.Name)));
+    if (!QFile::exists(Path)) {
+        QFile File(Path);
+        File.open(QIODevice::WriteOnly);
+        File.write(RussianPost(Size.Bytes));
     }
     return Path;
 }
@@ -91,17 +121,29 @@ QString ReadAndDecode(const QString& Path)
     return Utf8.decode(File.readAll());
 }
 
-// Main windows holding a post, kept for every benchmark of that post.
-std::map<QString, std::unique_ptr<TMainForm>> Forms;
-
-TMainForm& FormWith(const QString& Path)
+// A main window on the screen, checking spelling as the program does, or not.
+std::unique_ptr<TMainForm> ShownForm(bool Spelling)
 {
-    std::unique_ptr<TMainForm>& Form = Forms[Path];
+    auto Form = std::make_unique<TMainForm>();
+    WaitUntilExposed(*Form);
+    if (Spelling) {
+        Form->BBMemo->CheckSpelling(Dictionaries);
+        Dictionaries.waitForFinished();
+        SettleWithChecks(*Form);
+    }
+    return Form;
+}
+
+// Main windows holding a post, kept for every benchmark of that post.
+std::map<std::pair<QString, bool>, std::unique_ptr<TMainForm>> Forms;
+
+TMainForm& FormWith(const QString& Path, bool Spelling = true)
+{
+    std::unique_ptr<TMainForm>& Form = Forms[{Path, Spelling}];
     if (!Form) {
-        Form = std::make_unique<TMainForm>();
-        WaitUntilExposed(*Form);
+        Form = ShownForm(Spelling);
         Form->LoadDocument(Path);
-        Settle();
+        SettleWithChecks(*Form);
     }
     return *Form;
 }
@@ -193,16 +235,15 @@ void RunCommand(benchmark::State& State, const QString& Path, const TCommand& Co
 // from it, or nothing.
 void OpenCommand(benchmark::State& State, const QString& Path, bool OverText)
 {
-    TMainForm Form;
-    WaitUntilExposed(Form);
+    const std::unique_ptr<TMainForm> Form = ShownForm(true);
     const QString Before = OverText ? QStringLiteral("x") + ReadAndDecode(Path) : QString();
     for (auto _ : State) {
         State.PauseTiming();
-        Form.BBMemo->ReplaceWholeText(Before);
-        Settle();
+        Form->BBMemo->ReplaceWholeText(Before);
+        SettleWithChecks(*Form);
         State.ResumeTiming();
-        Form.LoadDocument(Path);
-        Settle();
+        Form->LoadDocument(Path);
+        SettleWithChecks(*Form);
     }
 }
 
@@ -238,6 +279,70 @@ void OpenUnbrokenFloor(benchmark::State& State, const QString& Path)
         Editor.setPlainText(ReadAndDecode(Path));
         Settle();
     }
+}
+
+// Counts the checks of the spelling while it lives; the measured loops below expect one check
+// for each input, made within the same pass of the event loop that paints.
+class TCheckCount {
+public:
+    explicit TCheckCount(TMainForm& Form)
+    {
+        if (TSpellChecking* Spelling = Form.BBMemo->Spelling()) {
+            FConnection = QObject::connect(Spelling, &TSpellChecking::ParagraphsChecked,
+                                           [this] { ++FChecks; });
+        }
+    }
+    ~TCheckCount() { QObject::disconnect(FConnection); }
+    TCheckCount(const TCheckCount&) = delete;
+    TCheckCount& operator=(const TCheckCount&) = delete;
+
+    void Expect(benchmark::State& State, bool Spelling) const
+    {
+        if (Spelling && FChecks < State.iterations()) {
+            State.SkipWithError("the spelling was not checked within the measured time");
+        }
+    }
+
+private:
+    QMetaObject::Connection FConnection;
+    benchmark::IterationCount FChecks = 0;
+};
+
+// A key typed in the middle of a paragraph on the screen, with the spelling checked or not:
+// the keys of a word and the space after it, over and over.
+void Keystroke(benchmark::State& State, const QString& Path, bool Spelling)
+{
+    static const QString Typed = QStringLiteral("слово ");
+    TMainForm& Form = FormWith(Path, Spelling);
+    const QTextBlock Paragraph = Form.BBMemo->document()->lastBlock().previous();
+    PlaceCaret(*Form.BBMemo, Paragraph.position() + Paragraph.length() / 2,
+               Paragraph.position() + Paragraph.length() / 2);
+    SettleWithChecks(Form);
+    const TCheckCount Checks(Form);
+    qsizetype Next = 0;
+    for (auto _ : State) {
+        const QChar Char = Typed[Next++ % Typed.size()];
+        for (const QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent Key(Type, Char == u' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier,
+                          QString(Char));
+            QApplication::sendEvent(Form.BBMemo, &Key);
+        }
+        Settle();
+    }
+    Checks.Expect(State, Spelling);
+}
+
+// The next page of the post scrolled into view, with the spelling checked or not.
+void ScrollPage(benchmark::State& State, const QString& Path, bool Spelling)
+{
+    TMainForm& Form = FormWith(Path, Spelling);
+    QScrollBar* Bar = Form.BBMemo->verticalScrollBar();
+    const TCheckCount Checks(Form);
+    for (auto _ : State) {
+        Bar->setValue(Bar->value() + Bar->pageStep());
+        Settle();
+    }
+    Checks.Expect(State, Spelling);
 }
 
 void SaveCommand(benchmark::State& State, const QString& Path)
@@ -290,31 +395,37 @@ void LayoutFloor(benchmark::State& State, const QString& Path)
     }
 }
 
-// Child processes: start-up and peak memory must be measured in a fresh process.
-double ChildMilliseconds(const QStringList& Arguments)
+// Child processes: start-up and peak memory must be measured in a fresh process. Start-up
+// runs until the child reports its window shown; its exit, which waits for the dictionaries
+// still loading in the background, is not counted.
+double MillisecondsToShown(const char* Mode)
 {
     QElapsedTimer Timer;
     Timer.start();
-    if (QProcess::execute(QCoreApplication::applicationFilePath(), Arguments) != 0) {
-        qFatal("the start-up child %s failed", qPrintable(Arguments.join(u' ')));
+    QProcess Child;
+    Child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), QLatin1String(Mode)});
+    while (!Child.canReadLine() && Child.waitForReadyRead(-1)) {
     }
-    return double(Timer.nsecsElapsed()) / 1e6;
+    const double Milliseconds = double(Timer.nsecsElapsed()) / 1e6;
+    Child.waitForFinished(-1);
+    if (Child.exitCode() != 0 || Child.readLine().trimmed() != "shown") {
+        qFatal("the start-up child %s failed", Mode);
+    }
+    return Milliseconds;
 }
 
 void StartupCommand(benchmark::State& State)
 {
     for (auto _ : State) {
-        State.SetIterationTime(
-            ChildMilliseconds({QStringLiteral("--child"), QStringLiteral("startup-program")}) /
-            1e3);
+        State.SetIterationTime(MillisecondsToShown("startup-program") / 1e3);
     }
 }
 
 void StartupFloor(benchmark::State& State)
 {
     for (auto _ : State) {
-        State.SetIterationTime(
-            ChildMilliseconds({QStringLiteral("--child"), QStringLiteral("startup-bare")}) / 1e3);
+        State.SetIterationTime(MillisecondsToShown("startup-bare") / 1e3);
     }
 }
 
@@ -338,8 +449,8 @@ long OwnPeakKilobytes()
     return 0;
 }
 
-// In a start-up child, the application ends its event loop as soon as a window of it is
-// shown on the screen: the program and its floor end the same way.
+// In a start-up child, the application reports and ends its event loop as soon as a window
+// of it is shown on the screen: the program and its floor end the same way.
 bool QuitWhenShown = false;
 
 void QuitOnceShown()
@@ -350,7 +461,10 @@ void QuitOnceShown()
     auto* Poll = new QTimer(QCoreApplication::instance());
     QObject::connect(Poll, &QTimer::timeout, [] {
         for (const QWindow* Window : QGuiApplication::topLevelWindows()) {
-            if (Window->isExposed()) {
+            if (Window->isExposed() && QuitWhenShown) {
+                QuitWhenShown = false;
+                std::printf("shown\n");
+                std::fflush(stdout);
                 QCoreApplication::quit();
             }
         }
@@ -375,10 +489,10 @@ int RunChild(char* argv[])
         return QApplication::exec();
     }
     if (Mode == QStringLiteral("memory-form")) {
-        TMainForm Form;
-        WaitUntilExposed(Form);
-        Form.LoadDocument(QString::fromLocal8Bit(argv[3]));
-        Settle();
+        Dictionaries = LoadDictionaries(TDictionaries::SystemFolder());
+        const std::unique_ptr<TMainForm> Form = ShownForm(true);
+        Form->LoadDocument(QString::fromLocal8Bit(argv[3]));
+        SettleWithChecks(*Form);
         std::printf("%ld\n", OwnPeakKilobytes());
     } else if (Mode == QStringLiteral("memory-bare")) {
         QPlainTextEdit Editor;
@@ -456,6 +570,7 @@ int main(int argc, char* argv[])
         Quick = Quick || qstrcmp(argv[I], "--quick") == 0;
     }
     QApplication Application(argc, argv);
+    Dictionaries = LoadDictionaries(TDictionaries::SystemFolder());
     const auto Sizes = Quick ? std::vector<TSize>{AllSizes[0]}
                              : std::vector<TSize>(std::begin(AllSizes), std::end(AllSizes));
     const TSize& Smallest = Sizes.front();
@@ -489,6 +604,15 @@ int main(int argc, char* argv[])
                  UnbrokenLineFile(Size), false);
         Register(Name("open an unbroken line floor", Size.Name), Size.Iterations, OpenUnbrokenFloor,
                  UnbrokenLineFile(Size));
+    }
+    const TSize& Typed = Quick ? Smallest : AllSizes[2];
+    const TSize& Scrolled = Quick ? Smallest : AllSizes[3];
+    for (const bool Spelling : {true, false}) {
+        const char* Suffix = Spelling ? "" : " unchecked";
+        Register(Name((std::string("keystroke") + Suffix).c_str(), Typed.Name), Quick ? 1 : 600,
+                 Keystroke, PostFile(Typed), Spelling);
+        Register(Name((std::string("scroll a page") + Suffix).c_str(), Scrolled.Name),
+                 Quick ? 1 : 50, ScrollPage, RussianPostFile(Scrolled), Spelling);
     }
     const TCommand SplitParagraph{"split the single paragraph", CaretOnLastRowOfFirstParagraph,
                                   "Bold"};
@@ -545,6 +669,14 @@ int main(int argc, char* argv[])
         {std::string(SplitParagraph.Name) + " (" + Paragraph.Name + ") against one layout of it",
          Ms(Name(SplitParagraph.Name, Paragraph.Name)),
          Ms(Name("paragraph layout floor", Paragraph.Name)), 2.0, "ms"});
+    Rows.push_back(
+        {std::string("keystroke in a post of ") + Typed.Name + ", checking spelling against not",
+         Ms(Name("keystroke", Typed.Name)), Ms(Name("keystroke unchecked", Typed.Name)), 1.3,
+         "ms"});
+    Rows.push_back({std::string("scroll a page of a Russian post of ") + Scrolled.Name +
+                        ", checking spelling against not",
+                    Ms(Name("scroll a page", Scrolled.Name)),
+                    Ms(Name("scroll a page unchecked", Scrolled.Name)), 2.0, "ms"});
     Rows.push_back({"start-up to the window shown", Ms("startup"), Ms("startup floor"), 1.3, "ms"});
     const QString MemoryPost = PostFile(Largest);
     Rows.push_back({std::string("peak memory after opening ") + Largest.Name,

@@ -2,9 +2,10 @@
 
 #include <QString>
 #include <array>
+#include <span>
 
 namespace {
-const std::array<QString, 6> Sentences{
+const std::array<QString, 6> MixedSentences{
     QStringLiteral("Съешь же ещё этих мягких [b]французских[/b] булок, да выпей чаю. "),
     QStringLiteral("The quick brown fox jumps over the [i]lazy[/i] dog once again. "),
     QStringLiteral(
@@ -13,10 +14,17 @@ const std::array<QString, 6> Sentences{
     QStringLiteral("Широкая электрификация южных губерний даст мощный толчок подъёму хозяйства. "),
     QStringLiteral("[url=http://www.quorvi.ru/]How vexingly quick daft zebras jump[/url] today. "),
 };
+// Russian prose only, with a misspelt word in two of its sentences.
+const std::array<QString, 4> RussianSentences{
+    QStringLiteral(
+        "Вчера вечером мы долго обсуждали, как лучше настроить домашний маршрутизатор. "),
+    QStringLiteral("Оказалось, что старая прошивка не поддерживает новые стандарты шифрования. "),
+    QStringLiteral("После обновления скорость выросла, но появились странные ашибки в журнале. "),
+    QStringLiteral("Если у кого-нибудь была такая же проблема, напишите, пожалуйста, как решили. "),
+};
 constexpr qsizetype LineLength = 200;
-}  // namespace
 
-QByteArray GeneratedPost(qsizetype Bytes, bool SingleParagraph)
+QByteArray PostOf(std::span<const QString> Sentences, qsizetype Bytes, bool SingleParagraph)
 {
     QByteArray Post;
     Post.reserve(Bytes + LineLength * 4);
@@ -31,6 +39,14 @@ QByteArray GeneratedPost(qsizetype Bytes, bool SingleParagraph)
     }
     return Post;
 }
+}  // namespace
+
+QByteArray GeneratedPost(qsizetype Bytes, bool SingleParagraph)
+{
+    return PostOf(MixedSentences, Bytes, SingleParagraph);
+}
+
+QByteArray RussianPost(qsizetype Bytes) { return PostOf(RussianSentences, Bytes, false); }
 
 QByteArray UnbrokenLine(qsizetype Bytes)
 {

@@ -6,5 +6,9 @@
 // BBCode, in lines of about 200 characters with CR LF breaks, or as one single paragraph.
 QByteArray GeneratedPost(qsizetype Bytes, bool SingleParagraph = false);
 
+// A post of about Bytes bytes of Russian prose without markup, in lines of about 200
+// characters, with a misspelt word now and then.
+QByteArray RussianPost(qsizetype Bytes);
+
 // One line of Bytes letters and digits with nowhere to break it, as a pasted data address.
 QByteArray UnbrokenLine(qsizetype Bytes);

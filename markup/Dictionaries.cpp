@@ -36,6 +36,22 @@ QString TDictionaries::SystemFolder() { return QStringLiteral("/usr/share/hunspe
 
 bool TDictionaries::Accepts(const QString& Word)
 {
+    // Posts repeat their words: a word looked up once is answered from memory, which is many
+    // times faster than the dictionaries' own lookup.
+    const auto Known = FVerdicts.constFind(Word);
+    if (Known != FVerdicts.cend()) {
+        return *Known;
+    }
+    if (FVerdicts.size() >= MostVerdicts) {
+        FVerdicts.clear();
+    }
+    const bool Verdict = AcceptsCompound(Word);
+    FVerdicts.insert(Word, Verdict);
+    return Verdict;
+}
+
+bool TDictionaries::AcceptsCompound(const QString& Word)
+{
     if (AcceptsWhole(Word)) {
         return true;
     }

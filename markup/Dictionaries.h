@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringEncoder>
 #include <QStringList>
@@ -28,6 +29,7 @@ public:
     QStringList Suggestions(const QString& Word, qsizetype Most);
 
 private:
+    bool AcceptsCompound(const QString& Word);
     bool AcceptsWhole(const QString& Word);
 
     struct TDictionary {
@@ -36,4 +38,7 @@ private:
         QStringDecoder Decoder;
     };
     std::vector<TDictionary> FDictionaries;
+    // The words looked up, with the answer; forgotten all at once when there are too many.
+    QHash<QString, bool> FVerdicts;
+    static constexpr qsizetype MostVerdicts = 100'000;
 };

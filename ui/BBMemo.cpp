@@ -114,9 +114,12 @@ QList<QTextBlock> TBBMemo::VisibleParagraphs() const
     const qreal Bottom = viewport()->height();
     QTextBlock Block = firstVisibleBlock();
     qreal Top = blockBoundingGeometry(Block).translated(contentOffset()).top();
+    // A paragraph not laid out yet is counted one row high rather than laid out here: the
+    // check gives it its underlines before its first layout.
+    const qreal RowHeight = fontMetrics().lineSpacing();
     for (; Block.isValid() && Top <= Bottom; Block = Block.next()) {
         Paragraphs.append(Block);
-        Top += blockBoundingRect(Block).height();
+        Top += Block.layout()->lineCount() > 0 ? blockBoundingRect(Block).height() : RowHeight;
     }
     return Paragraphs;
 }

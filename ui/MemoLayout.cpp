@@ -58,9 +58,22 @@ QRectF TMemoLayout::blockBoundingRect(const QTextBlock& Block) const
     return QPlainTextDocumentLayout::blockBoundingRect(Block);
 }
 
+void TMemoLayout::FormatsChanged(const QTextBlock& Block)
+{
+    FFormatsOnly = true;
+    const auto Reset = qScopeGuard([this] { FFormatsOnly = false; });
+    document()->markContentsDirty(Block.position(), Block.length());
+}
+
 void TMemoLayout::documentChanged(int From, int CharsRemoved, int CharsAdded)
 {
     if (FSwitchingWrap) {
+        return;
+    }
+    if (FFormatsOnly) {
+        // The paragraph's own characters, without its end: its layout is dropped and made
+        // again when it is drawn.
+        QPlainTextDocumentLayout::documentChanged(From, 0, qMax(1, CharsRemoved - 1));
         return;
     }
     QTextDocument* Document = document();

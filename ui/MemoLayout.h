@@ -16,6 +16,11 @@ public:
 
     QRectF blockBoundingRect(const QTextBlock& Block) const override;
 
+    // Has the paragraph laid out again, and only it, after a change of its formats alone. The
+    // document reports such a change as one of the text reaching into the next paragraph,
+    // which would lay that one out again too.
+    void FormatsChanged(const QTextBlock& Block);
+
     // True when the paragraph holds a run longer than LongestRun with no break opportunity.
     static bool HasLongUnbrokenRun(const QTextBlock& Block);
     static constexpr int LongestRun = 1000;
@@ -31,4 +36,5 @@ private:
     void WithWrapAnywhere(TLayout&& Layout) const;
 
     mutable bool FSwitchingWrap = false;
+    bool FFormatsOnly = false;
 };

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "BBMemo.h"
+#include "MemoLayout.h"
 
 namespace {
 constexpr int MisspellingProperty = QTextFormat::UserProperty + 1;
@@ -57,9 +58,6 @@ TDictionariesLoad LoadDictionaries(const QString& Folder)
 TSpellChecking::TSpellChecking(TBBMemo* Memo, TDictionariesLoad Dictionaries)
     : QObject(Memo), FMemo(Memo)
 {
-    FCheck.setSingleShot(true);
-    FCheck.setInterval(0);
-    connect(&FCheck, &QTimer::timeout, this, &TSpellChecking::CheckVisibleParagraphs);
     connect(&FLoading, &QFutureWatcherBase::finished, this, &TSpellChecking::DictionariesLoaded);
     FLoading.setFuture(Dictionaries);
 }
@@ -84,8 +82,13 @@ void TSpellChecking::DictionariesLoaded()
 
 void TSpellChecking::Schedule()
 {
-    if (!FCheck.isActive()) {
-        FCheck.start();
+    // Posted at normal priority, the check runs once the input that asked for it is handled
+    // and before the editor paints (Qt posts its paint requests at low priority): paragraphs
+    // coming into view are then laid out once, with their underlines, and painted once.
+    if (!FCheckPosted) {
+        FCheckPosted = true;
+        QMetaObject::invokeMethod(this, &TSpellChecking::CheckVisibleParagraphs,
+                                  Qt::QueuedConnection);
     }
 }
 
@@ -137,6 +140,7 @@ void TSpellChecking::CaretMoved()
 
 void TSpellChecking::CheckVisibleParagraphs()
 {
+    FCheckPosted = false;
     for (const QTextBlock& Block : FMemo->VisibleParagraphs()) {
         const TRawElement Open = OpenAtStart(Block);
         const auto* Checked = static_cast<const TCheckedParagraph*>(Block.userData());
@@ -204,7 +208,7 @@ void TSpellChecking::Underline(const QTextBlock& Block, QList<QTextLayout::Forma
         return;
     }
     Layout->setFormats(After);
-    FMemo->document()->markContentsDirty(Block.position(), Block.length());
+    static_cast<TMemoLayout*>(FMemo->document()->documentLayout())->FormatsChanged(Block);
 }
 
 void TSpellChecking::AddSuggestions(QMenu& Menu, int Position)

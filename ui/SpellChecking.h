@@ -4,7 +4,6 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QTextLayout>
-#include <QTimer>
 #include <memory>
 
 #include "Dictionaries.h"
@@ -60,7 +59,7 @@ private:
     TBBMemo* FMemo;
     QFutureWatcher<std::shared_ptr<TDictionaries>> FLoading;
     std::shared_ptr<TDictionaries> FDictionaries;
-    QTimer FCheck;
+    bool FCheckPosted = false;
     // Blocks up to this number hold the raw element open at their end as their user state.
     int FEndsKnownThrough = -1;
     // Just after the last change, while the caret stays there: the word being typed.
