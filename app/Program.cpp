@@ -1,6 +1,9 @@
 #include "Program.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
 
 #include "Accessibility.h"
 #include "BBMemo.h"
@@ -12,11 +15,43 @@
 #include "TerminationRequest.h"
 #include "Version.h"
 
+namespace {
+// Runs an action once, after the window has first been drawn on the screen.
+class TOnceShown : public QObject {
+public:
+    TOnceShown(QWindow& Window, std::function<void()> Action)
+        : QObject(&Window), FAction(std::move(Action))
+    {
+        Window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Expose && static_cast<QWindow*>(Watched)->isExposed()) {
+            Watched->removeEventFilter(this);
+            // The window draws itself while it handles this event; the action follows.
+            QTimer::singleShot(0, this, [this] {
+                FAction();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> FAction;
+};
+
+void RunOnceShown(QWindow& Window, std::function<void()> Action)
+{
+    new TOnceShown(Window, std::move(Action));
+}
+}  // namespace
+
 int RunTagsmith(int argc, char* argv[])
 {
     QApplication Application(argc, argv);
-    // The dictionaries load while the window is made and shown.
-    TDictionariesLoad Dictionaries = LoadDictionaries(TDictionaries::SystemFolder());
     // One identity with the package: the desktop entry's name lets Wayland compositors match
     // the window to its entry. No display name is set: Qt would append it to the caption of
     // every other window, and the prompts carry their own caption only.
@@ -31,9 +66,13 @@ int RunTagsmith(int argc, char* argv[])
     InstallAccessibility();
 
     TMainForm MainForm;
-    MainForm.BBMemo->CheckSpelling(Dictionaries);
     CloseOnTerminationRequest(MainForm);
     MainForm.show();
     MainForm.activateWindow();
+    // The dictionaries load on another thread once the window is on the screen: loading
+    // them beside its making would slow its showing by a third.
+    RunOnceShown(*MainForm.windowHandle(), [&MainForm] {
+        MainForm.BBMemo->CheckSpelling(LoadDictionaries(TDictionaries::SystemFolder()));
+    });
     return QApplication::exec();
 }
