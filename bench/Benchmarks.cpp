@@ -76,41 +76,31 @@ void WaitUntilExposed(QWidget& Widget)
     Settle();
 }
 
-QString PostFile(const TSize& Size, bool SingleParagraph = false)
+// A file of generated text in the benchmarks' folder, written the first time it is asked for.
+QString GeneratedFile(const TSize& Size, const char* Kind,
+                      const std::function<QByteArray(qsizetype)>& Make)
 {
-    const QString Path = Folder.filePath(QStringLiteral("%1%2.bbc")
-                                             .arg(QLatin1String(Size.Name))
-                                             .arg(SingleParagraph ? "-paragraph" : ""));
+    const QString Path = Folder.filePath(
+        QStringLiteral("%1%2.bbc").arg(QLatin1String(Size.Name), QLatin1String(Kind)));
     if (!QFile::exists(Path)) {
         QFile File(Path);
         File.open(QIODevice::WriteOnly);
-        File.write(GeneratedPost(Size.Bytes, SingleParagraph));
+        File.write(Make(Size.Bytes));
     }
     return Path;
 }
 
-QString RussianPostFile(const TSize& Size)
+QString PostFile(const TSize& Size, bool SingleParagraph = false)
 {
-    const QString Path =
-        Folder.filePath(QStringLiteral("%1-russian.bbc").arg(QLatin1String(Size.Name)));
-    if (!QFile::exists(Path)) {
-        QFile File(Path);
-        File.open(QIODevice::WriteOnly);
-        File.write(RussianPost(Size.Bytes));
-    }
-    return Path;
+    return GeneratedFile(Size, SingleParagraph ? "-paragraph" : "",
+                         [=](qsizetype Bytes) { return GeneratedPost(Bytes, SingleParagraph); });
 }
+
+QString RussianPostFile(const TSize& Size) { return GeneratedFile(Size, "-russian", RussianPost); }
 
 QString UnbrokenLineFile(const TSize& Size)
 {
-    const QString Path =
-        Folder.filePath(QStringLiteral("%1-unbroken.bbc").arg(QLatin1String(Size.Name)));
-    if (!QFile::exists(Path)) {
-        QFile File(Path);
-        File.open(QIODevice::WriteOnly);
-        File.write(UnbrokenLine(Size.Bytes));
-    }
-    return Path;
+    return GeneratedFile(Size, "-unbroken", UnbrokenLine);
 }
 
 QString ReadAndDecode(const QString& Path)
