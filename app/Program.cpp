@@ -59,20 +59,20 @@ int RunTagsmith(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(TAGSMITH_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("bbtagsmith.org"));
     QApplication::setDesktopFileName(QStringLiteral("org.bbtagsmith.Tagsmith"));
-    ReadRegionalFormats();
-    WatchRegionalSettings();
+    TRegionalFormats Formats;
+    const TRegionalSettingsWatcher RegionalSettings(Formats);
     QApplication::setWindowIcon(MainIcon());
     LoadPlatformTranslations(Application);
     InstallAccessibility();
 
-    TMainForm MainForm;
+    TMainForm MainForm(Formats, [] { return QDateTime::currentDateTime(); });
     CloseOnTerminationRequest(MainForm);
     MainForm.show();
     MainForm.activateWindow();
     // The dictionaries load on another thread once the window is on the screen: loading
     // them beside its making would slow its showing by a third.
     RunOnceShown(*MainForm.windowHandle(), [&MainForm] {
-        MainForm.BBMemo->CheckSpelling(LoadDictionaries(TDictionaries::SystemFolder()));
+        MainForm.Memo().CheckSpelling(LoadDictionaries(TDictionaries::SystemFolder()));
     });
     return QApplication::exec();
 }

@@ -58,7 +58,7 @@ void Settle() { QApplication::processEvents(); }
 // Waits until the window has checked the spelling on its screen.
 void SettleWithChecks(TMainForm& Form)
 {
-    if (TSpellChecking* Spelling = Form.BBMemo->Spelling()) {
+    if (TSpellChecking* Spelling = Form.Memo().Spelling()) {
         QEventLoop Loop;
         QObject::connect(Spelling, &TSpellChecking::ParagraphsChecked, &Loop, &QEventLoop::quit);
         QTimer::singleShot(10'000, &Loop, &QEventLoop::quit);
@@ -111,13 +111,16 @@ QString ReadAndDecode(const QString& Path)
     return Utf8.decode(File.readAll());
 }
 
+// The regional formats of every window: no benchmark dates a quotation.
+const TRegionalFormats Formats;
+
 // A main window on the screen, checking spelling as the program does, or not.
 std::unique_ptr<TMainForm> ShownForm(bool Spelling)
 {
-    auto Form = std::make_unique<TMainForm>();
+    auto Form = std::make_unique<TMainForm>(Formats, [] { return QDateTime::currentDateTime(); });
     WaitUntilExposed(*Form);
     if (Spelling) {
-        Form->BBMemo->CheckSpelling(Dictionaries);
+        Form->Memo().CheckSpelling(Dictionaries);
         Dictionaries.waitForFinished();
         SettleWithChecks(*Form);
     }
@@ -132,7 +135,7 @@ TMainForm& FormWith(const QString& Path, bool Spelling = true)
     std::unique_ptr<TMainForm>& Form = Forms[{Path, Spelling}];
     if (!Form) {
         Form = ShownForm(Spelling);
-        Form->LoadDocument(Path);
+        LoadDocument(Form->Memo(), Path);
         SettleWithChecks(*Form);
     }
     return *Form;
@@ -208,12 +211,12 @@ void RunCommand(benchmark::State& State, const QString& Path, const TCommand& Co
     TMainForm& Form = FormWith(Path);
     // One run before timing: the first edit of a block can make Qt's plain-text layout walk
     // every block once, to find the widest; that one-off cost is measured apart.
-    Command.Prepare(*Form.BBMemo);
+    Command.Prepare(Form.Memo());
     Use(Form, Command.Control);
     Settle();
     for (auto _ : State) {
         State.PauseTiming();
-        Command.Prepare(*Form.BBMemo);
+        Command.Prepare(Form.Memo());
         Settle();
         State.ResumeTiming();
         Use(Form, Command.Control);
@@ -229,10 +232,10 @@ void OpenCommand(benchmark::State& State, const QString& Path, bool OverText)
     const QString Before = OverText ? QStringLiteral("x") + ReadAndDecode(Path) : QString();
     for (auto _ : State) {
         State.PauseTiming();
-        Form->BBMemo->ReplaceWholeText(Before);
+        Form->Memo().ReplaceWholeText(Before);
         SettleWithChecks(*Form);
         State.ResumeTiming();
-        Form->LoadDocument(Path);
+        LoadDocument(Form->Memo(), Path);
         SettleWithChecks(*Form);
     }
 }
@@ -277,7 +280,7 @@ class TCheckCount {
 public:
     explicit TCheckCount(TMainForm& Form)
     {
-        if (TSpellChecking* Spelling = Form.BBMemo->Spelling()) {
+        if (TSpellChecking* Spelling = Form.Memo().Spelling()) {
             FConnection = QObject::connect(Spelling, &TSpellChecking::ParagraphsChecked,
                                            [this] { ++FChecks; });
         }
@@ -304,8 +307,8 @@ void Keystroke(benchmark::State& State, const QString& Path, bool Spelling)
 {
     static const QString Typed = QStringLiteral("слово ");
     TMainForm& Form = FormWith(Path, Spelling);
-    const QTextBlock Paragraph = Form.BBMemo->document()->lastBlock().previous();
-    PlaceCaret(*Form.BBMemo, Paragraph.position() + Paragraph.length() / 2,
+    const QTextBlock Paragraph = Form.Memo().document()->lastBlock().previous();
+    PlaceCaret(Form.Memo(), Paragraph.position() + Paragraph.length() / 2,
                Paragraph.position() + Paragraph.length() / 2);
     SettleWithChecks(Form);
     const TCheckCount Checks(Form);
@@ -315,7 +318,7 @@ void Keystroke(benchmark::State& State, const QString& Path, bool Spelling)
         for (const QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease}) {
             QKeyEvent Key(Type, Char == u' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier,
                           QString(Char));
-            QApplication::sendEvent(Form.BBMemo, &Key);
+            QApplication::sendEvent(&Form.Memo(), &Key);
         }
         Settle();
     }
@@ -326,7 +329,7 @@ void Keystroke(benchmark::State& State, const QString& Path, bool Spelling)
 void ScrollPage(benchmark::State& State, const QString& Path, bool Spelling)
 {
     TMainForm& Form = FormWith(Path, Spelling);
-    QScrollBar* Bar = Form.BBMemo->verticalScrollBar();
+    QScrollBar* Bar = Form.Memo().verticalScrollBar();
     const TCheckCount Checks(Form);
     for (auto _ : State) {
         Bar->setValue(Bar->value() + Bar->pageStep());
@@ -340,7 +343,7 @@ void SaveCommand(benchmark::State& State, const QString& Path)
     TMainForm& Form = FormWith(Path);
     const QString Target = Path + QStringLiteral(".saved");
     for (auto _ : State) {
-        Form.SaveDocument(Target);
+        SaveDocument(Form.Memo(), Target);
     }
 }
 
@@ -372,12 +375,12 @@ void SaveFloor(benchmark::State& State, const QString& Path, bool Durable)
 void LayoutFloor(benchmark::State& State, const QString& Path)
 {
     TMainForm& Form = FormWith(Path);
-    const QTextBlock Block = Form.BBMemo->document()->firstBlock();
+    const QTextBlock Block = Form.Memo().document()->firstBlock();
     for (auto _ : State) {
-        QTextLayout Layout(Block.text(), Form.BBMemo->font());
-        Layout.setTextOption(Form.BBMemo->document()->defaultTextOption());
+        QTextLayout Layout(Block.text(), Form.Memo().font());
+        Layout.setTextOption(Form.Memo().document()->defaultTextOption());
         Layout.beginLayout();
-        const qreal Width = Form.BBMemo->viewport()->width();
+        const qreal Width = Form.Memo().viewport()->width();
         for (QTextLine Line = Layout.createLine(); Line.isValid(); Line = Layout.createLine()) {
             Line.setLineWidth(Width);
         }
@@ -481,7 +484,7 @@ int RunChild(char* argv[])
     if (Mode == QStringLiteral("memory-form")) {
         Dictionaries = LoadDictionaries(TDictionaries::SystemFolder());
         const std::unique_ptr<TMainForm> Form = ShownForm(true);
-        Form->LoadDocument(QString::fromLocal8Bit(argv[3]));
+        LoadDocument(Form->Memo(), QString::fromLocal8Bit(argv[3]));
         SettleWithChecks(*Form);
         std::printf("%ld\n", OwnPeakKilobytes());
     } else if (Mode == QStringLiteral("memory-bare")) {

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     const QByteArray Bytes(reinterpret_cast<const char*>(Data), qsizetype(Size));
     const QByteArray Saved = LoadAndSave(Bytes);
-    const QString Loaded = Form->BBMemo->WholeText();
+    const QString Loaded = Form->Memo().WholeText();
     if (!OnlyCrLfBreaks(Loaded)) {
         Fail("the loaded text has a lone CR or LF");
     }
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     if (Plain && IsUtf8(Bytes) && Saved != Bytes) {
         Fail("UTF-8 without line breaks did not save back byte for byte");
     }
-    if (LoadAndSave(Saved) != Saved || Form->BBMemo->WholeText() != Loaded) {
+    if (LoadAndSave(Saved) != Saved || Form->Memo().WholeText() != Loaded) {
         Fail("loading the saved file did not give the same text");
     }
     return 0;

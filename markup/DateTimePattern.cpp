@@ -126,8 +126,7 @@ private:
 
     void WriteDay(qsizetype Count)
     {
-        // Qt numbers days from Monday (1) to Sunday (7); the names start with Sunday.
-        const auto Weekday = std::size_t(FDate.dayOfWeek() % 7);
+        const std::size_t Weekday = DayNameIndex(FDate.dayOfWeek());
         if (Count <= 2) {
             FResult += Number(FDate.day(), Count);
         } else {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "DocumentText.h"
+#include "EditorOperations.h"
+#include "EditorText.h"
 #include "Failure.h"
 #include "SystemText.h"
 
@@ -352,4 +354,16 @@ void WriteDocument(const QString& FileName, QByteArrayView Bytes)
     } else {
         WriteInPlace(FileName, Target, &Existing, Bytes);
     }
+}
+
+void LoadDocument(TEditorOperations& Editor, const QString& FileName)
+{
+    Editor.ReplaceWholeText(ReadDocument(FileName));
+}
+
+void SaveDocument(const TEditorOperations& Editor, const QString& FileName)
+{
+    // Encoded from the text as the editor holds it: for a huge post this spares a copy of it
+    // with CR LF, and writes the same bytes.
+    WriteDocument(FileName, Utf8FromEditorText(Editor.HeldText()));
 }

@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+class TEditorOperations;
+
 // Reads a document file whole and gives its text as DecodeDocument reads it, zero bytes and
 // all. A file the system reports as empty (a pseudo-file) is read to its end. Fails with
 // "Cannot open file "name". reason" when the file cannot be opened or read: it does not
@@ -19,3 +21,10 @@ QString ReadDocument(const QString& FileName);
 // be created or cut (a directory, a read-only file, a missing folder, access denied, a loop
 // of links), and with "Stream write error" when not every byte could be written.
 void WriteDocument(const QString& FileName, QByteArrayView Bytes);
+
+// The open command past its dialog: the file's text becomes the editor's text.
+void LoadDocument(TEditorOperations& Editor, const QString& FileName);
+
+// The save command past its dialog: the editor's text is written to the file in UTF-8 with
+// CR LF line breaks, nothing added.
+void SaveDocument(const TEditorOperations& Editor, const QString& FileName);

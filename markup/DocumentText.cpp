@@ -1,10 +1,8 @@
 #include "DocumentText.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <array>
 
-#include "EditorText.h"
 
 namespace {
 // Windows-1251 from 0x80 to 0xFF. The code page leaves 0x98 unassigned; it maps to the
@@ -62,42 +60,30 @@ QString DecodeDocument(QByteArrayView Bytes)
             break;
         }
     }
-    const qsizetype Zero = Bytes.indexOf('\0');
-    const QByteArrayView Chooser = Zero >= 0 ? Bytes.first(Zero) : Bytes;
+    const QByteArrayView Chooser = BeforeFirstZero(Bytes);
     QStringDecoder Utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString Text = Utf8.decode(Chooser);
     if (Utf8.hasError()) {
         return DecodeWindows1251(Bytes);
     }
-    if (Zero >= 0) {
+    if (Chooser.size() < Bytes.size()) {
         // The bytes from the zero on only take part in the comparison with the editor's text,
         // and are cut before it takes the text: undecodable ones may stand as U+FFFD.
         Text += QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless)
-                    .decode(Bytes.sliced(Zero));
+                    .decode(Bytes.sliced(Chooser.size()));
     }
     return Text;
 }
 
-QByteArray EncodeDocument(QStringView Text)
+QByteArrayView BeforeFirstZero(QByteArrayView Bytes)
 {
-    // A character the editor holds by a stand-in is rare: the text is then written back
-    // with its characters first.
-    if (HasStandIns(Text)) {
-        return FromEditorText(Text).toUtf8();
-    }
-    QStringEncoder Utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    // Three bytes at most for each character; a line break takes two.
-    QByteArray Bytes(Utf8.requiredSpace(Text.size()), Qt::Uninitialized);
-    char* Out = Bytes.data();
-    qsizetype From = 0;
-    for (qsizetype At; (At = Text.indexOf(QChar(EditorLineBreak), From)) >= 0; From = At + 1) {
-        Out = Utf8.appendToBuffer(Out, Text.sliced(From, At - From));
-        *Out++ = '\r';
-        *Out++ = '\n';
-    }
-    Out = Utf8.appendToBuffer(Out, Text.sliced(From));
-    Bytes.truncate(Out - Bytes.constData());
-    Bytes.squeeze();
-    return Bytes;
+    const qsizetype Zero = Bytes.indexOf('\0');
+    return Zero >= 0 ? Bytes.first(Zero) : Bytes;
+}
+
+QStringView BeforeFirstZero(QStringView Text)
+{
+    const qsizetype Zero = Text.indexOf(QChar(u'\0'));
+    return Zero >= 0 ? Text.first(Zero) : Text;
 }

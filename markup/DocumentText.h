@@ -17,7 +17,6 @@ inline constexpr qsizetype LargestEditorText = std::numeric_limits<int>::max() -
 // byte one character. Zero bytes and line breaks are left as they are.
 QString DecodeDocument(QByteArrayView Bytes);
 
-// The bytes of a document file from the editor's text (see EditorText.h): UTF-8, each line
-// break as CR LF, each stand-in as its character, nothing added; made in one pass from the
-// editor's text, without first making a copy of it with CR LF.
-QByteArray EncodeDocument(QStringView Text);
+// The bytes before the first zero, where a document's text ends; all of them without one.
+QByteArrayView BeforeFirstZero(QByteArrayView Bytes);
+QStringView BeforeFirstZero(QStringView Text);

@@ -17,6 +17,9 @@ public:
     virtual void InsertLine(int Line, const QString& Text) = 0;
     // The editor's whole text.
     virtual QString WholeText() const = 0;
+    // The whole text as the editor holds it (see EditorText.h): U+2029 for each line break,
+    // stand-ins for three characters. The cheapest copy of a huge text.
+    virtual QString HeldText() const = 0;
     // Makes the text, up to its first zero character and with CR LF, lone CR and lone LF
     // each one line break, the editor's text: caret at the start, nothing selected, nothing
     // to undo. Nothing changes when the editor holds that text already.

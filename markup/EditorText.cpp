@@ -1,5 +1,6 @@
 #include "EditorText.h"
 
+#include <QStringEncoder>
 #include <array>
 #include <cstring>
 
@@ -122,4 +123,27 @@ QString FromEditorText(QStringView Text, QStringView LineBreak)
         }
     }
     return Result;
+}
+
+QByteArray Utf8FromEditorText(QStringView Text)
+{
+    // A character the editor holds by a stand-in is rare: the text is then written with its
+    // characters first.
+    if (HasStandIns(Text)) {
+        return FromEditorText(Text).toUtf8();
+    }
+    QStringEncoder Utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    // Three bytes at most for each character; a line break takes two.
+    QByteArray Bytes(Utf8.requiredSpace(Text.size()), Qt::Uninitialized);
+    char* Out = Bytes.data();
+    qsizetype From = 0;
+    for (qsizetype At; (At = Text.indexOf(QChar(EditorLineBreak), From)) >= 0; From = At + 1) {
+        Out = Utf8.appendToBuffer(Out, Text.sliced(From, At - From));
+        *Out++ = '\r';
+        *Out++ = '\n';
+    }
+    Out = Utf8.appendToBuffer(Out, Text.sliced(From));
+    Bytes.truncate(Out - Bytes.constData());
+    Bytes.squeeze();
+    return Bytes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The text as the editor holds it. A hard line break is Qt's paragraph separator (U+2029).
@@ -17,6 +18,10 @@ QString ToEditorText(QString Text);
 
 // The editor's text with LineBreak for each line break and every character as itself.
 QString FromEditorText(QStringView Text, QStringView LineBreak = u"\r\n");
+
+// FromEditorText(Text).toUtf8(), made in one pass without the copy of the text with CR LF:
+// what a huge text is saved with.
+QByteArray Utf8FromEditorText(QStringView Text);
 
 // True when the editor's text holds a stand-in.
 bool HasStandIns(QStringView Text);

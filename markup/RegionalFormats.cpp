@@ -7,8 +7,6 @@
 
 #include "AsciiCharacters.h"
 
-TRegionalFormats RegionalFormats;
-
 namespace {
 constexpr char16_t Apostrophe = u'\'';
 constexpr char16_t DoubleQuote = u'"';
@@ -187,27 +185,12 @@ void ReadNames(const QLocale& Locale, TRegionalFormats& Formats)
         Take(Formats.ShortMonthNames[Month - 1], Locale.monthName(Month, QLocale::ShortFormat));
         Take(Formats.LongMonthNames[Month - 1], Locale.monthName(Month, QLocale::LongFormat));
     }
-    // Qt counts days from Monday (1) to Sunday (7); the names here start with Sunday.
-    for (int Day = 0; Day < 7; ++Day) {
-        const int QtDay = Day == 0 ? 7 : Day;
+    for (int QtDay = 1; QtDay <= 7; ++QtDay) {
+        const std::size_t Day = DayNameIndex(QtDay);
         Take(Formats.ShortDayNames[Day], Locale.dayName(QtDay, QLocale::ShortFormat));
         Take(Formats.LongDayNames[Day], Locale.dayName(QtDay, QLocale::LongFormat));
     }
 }
-
-class TRegionalSettingsWatcher : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        if (Event->type() == QEvent::LocaleChange && Watched == QCoreApplication::instance()) {
-            ReadRegionalFormats();
-        }
-        return false;
-    }
-};
 }  // namespace
 
 QString TRegionalFormats::TimePattern() const
@@ -233,10 +216,16 @@ TRegionalFormats RegionalFormatsOf(const QLocale& Locale)
     return Formats;
 }
 
-void ReadRegionalFormats() { RegionalFormats = RegionalFormatsOf(QLocale::system()); }
-
-void WatchRegionalSettings()
+TRegionalSettingsWatcher::TRegionalSettingsWatcher(TRegionalFormats& Formats) : FFormats(Formats)
 {
-    QCoreApplication* Application = QCoreApplication::instance();
-    Application->installEventFilter(new TRegionalSettingsWatcher(Application));
+    FFormats = RegionalFormatsOf(QLocale::system());
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool TRegionalSettingsWatcher::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::LocaleChange && Watched == QCoreApplication::instance()) {
+        FFormats = RegionalFormatsOf(QLocale::system());
+    }
+    return false;
 }

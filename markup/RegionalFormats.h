@@ -2,8 +2,10 @@
 
 #include <QChar>
 #include <QLocale>
+#include <QObject>
 #include <QString>
 #include <array>
+#include <cstddef>
 
 // The user's regional date and time values that the dated quotation writes with.
 // Default-constructed, every value holds its fallback.
@@ -45,11 +47,19 @@ struct TRegionalFormats {
 // The values as a locale gives them; any value the locale cannot give keeps its fallback.
 TRegionalFormats RegionalFormatsOf(const QLocale& Locale);
 
-// The values in force for the run.
-extern TRegionalFormats RegionalFormats;
+// Where Qt's day of the week (Monday 1 to Sunday 7) stands in the day names, which start
+// with Sunday.
+constexpr std::size_t DayNameIndex(int QtDayOfWeek) { return std::size_t(QtDayOfWeek % 7); }
 
-// Fills RegionalFormats anew from the user's regional settings.
-void ReadRegionalFormats();
+// Keeps the formats those of the user's regional settings: reads them when made, and again
+// whenever the application is told the settings have changed. The formats must outlive it.
+class TRegionalSettingsWatcher : public QObject {
+public:
+    explicit TRegionalSettingsWatcher(TRegionalFormats& Formats);
 
-// Reads the regional settings again whenever the application is told they have changed.
-void WatchRegionalSettings();
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    TRegionalFormats& FFormats;
+};

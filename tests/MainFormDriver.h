@@ -3,6 +3,7 @@
 // Drives a real main window from a test: shows it and works its controls by name.
 
 #include <QAction>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -10,10 +11,37 @@
 
 namespace MainFormDriver {
 
+// The regional formats and the clock of a window whose test dates no quotation.
+inline const TRegionalFormats AnyFormats;
+inline const TClock AnyClock = [] { return QDateTime::currentDateTime(); };
+
+// The window's control of that type and name; the test stops when there is none.
+template <typename TControl>
+TControl* Control(const QObject* Form, const QString& Name)
+{
+    auto* Found = Form->findChild<TControl*>(Name);
+    if (Found == nullptr) {
+        qFatal("no control named %s", qPrintable(Name));
+    }
+    return Found;
+}
+
+inline QToolButton* Button(const QObject* Form, const QString& Name)
+{
+    return Control<QToolButton>(Form, Name);
+}
+
+inline QAction* Action(const QObject* Form, const QString& Name)
+{
+    return Control<QAction>(Form, Name);
+}
+
+inline QMenu* Menu(const QObject* Form, const QString& Name) { return Control<QMenu>(Form, Name); }
+
 // A main window, shown and exposed.
 inline TMainForm* ShownForm()
 {
-    auto* Form = new TMainForm;
+    auto* Form = new TMainForm(AnyFormats, AnyClock);
     Form->show();
     if (!QTest::qWaitForWindowExposed(Form)) {
         qWarning("the main window was not exposed");

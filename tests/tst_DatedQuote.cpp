@@ -8,6 +8,7 @@
 #include "BBMemo.h"
 #include "DateTimePattern.h"
 #include "EditorState.h"
+#include "MainFormDriver.h"
 #include "MainUnit.h"
 #include "RegionalFormats.h"
 
@@ -44,8 +45,6 @@ class TDatedQuoteTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { WatchRegionalSettings(); }
-
     void timePattern_data()
     {
         QTest::addColumn<bool>("LeadingZero");
@@ -219,32 +218,34 @@ private slots:
     {
         QFETCH(QString, Before);
         QFETCH(QString, After);
-        TMainForm Form;
-        Form.show();
         QList<QDateTime> Readings{At(2009, 3, 5, 23, 59, 59), At(2009, 3, 6, 0, 0, 0)};
-        Form.Clock = [&Readings] { return Readings.takeFirst(); };
-        RegionalFormats = Russian();
-        Set(*Form.BBMemo, Before);
-        Form.QuoteDate->trigger();
-        QCOMPARE(Get(*Form.BBMemo), After);
+        const TRegionalFormats Formats = Russian();
+        TMainForm Form(Formats, [&Readings] { return Readings.takeFirst(); });
+        Form.show();
+        Set(Form.Memo(), Before);
+        MainFormDriver::Action(&Form, "QuoteDate")->trigger();
+        QCOMPARE(Get(Form.Memo()), After);
         QVERIFY(Readings.isEmpty());
     }
 
     // When the application is told the regional settings changed, the next stamp uses them.
     void localeChangeRereads()
     {
-        TMainForm Form;
-        Form.Clock = [] { return At(2009, 3, 5, 13, 5, 9); };
-        RegionalFormats = Russian();
-        Set(*Form.BBMemo, "|");
+        TRegionalFormats Formats;
+        const TRegionalSettingsWatcher Watcher(Formats);
+        QCOMPARE(Formats, RegionalFormatsOf(QLocale::system()));
+        const QDateTime Now = At(2009, 3, 5, 13, 5, 9);
+        TMainForm Form(Formats, [Now] { return Now; });
+        Formats = Russian();
+        Set(Form.Memo(), "|");
         QEvent Change(QEvent::LocaleChange);
         QCoreApplication::sendEvent(QCoreApplication::instance(), &Change);
-        QCOMPARE(RegionalFormats, RegionalFormatsOf(QLocale::system()));
-        Form.QuoteDate->trigger();
-        const QString Expected = FormatShortDate(RegionalFormats, Form.Clock()) + ' ' +
-                                 FormatLongTime(RegionalFormats, Form.Clock());
-        QVERIFY2(Form.BBMemo->WholeText().contains(Expected), qPrintable(Form.BBMemo->WholeText()));
-        QVERIFY(Russian() != RegionalFormats);
+        QCOMPARE(Formats, RegionalFormatsOf(QLocale::system()));
+        MainFormDriver::Action(&Form, "QuoteDate")->trigger();
+        const QString Expected =
+            FormatShortDate(Formats, Now) + ' ' + FormatLongTime(Formats, Now);
+        QVERIFY2(Form.Memo().WholeText().contains(Expected), qPrintable(Form.Memo().WholeText()));
+        QVERIFY(Russian() != Formats);
     }
 };
 

@@ -38,6 +38,7 @@
 #include "DocumentText.h"
 #include "EditorState.h"
 #include "Failure.h"
+#include "MainFormDriver.h"
 #include "MainUnit.h"
 #include "MemoryBudget.h"
 #include "SystemText.h"
@@ -499,18 +500,18 @@ private slots:
         QFETCH(QString, Text);
         QFETCH(QByteArray, Saved);
         WriteBytes(Path("in.bbc"), File);
-        TMainForm Form;
-        TBBMemo& Memo = *Form.BBMemo;
+        TMainForm Form(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
+        TBBMemo& Memo = Form.Memo();
         Set(Memo, "some ^older| text");
         QTest::keyClicks(&Memo, "typed");  // something to undo, which the load must drop
         QVERIFY(Memo.document()->isUndoAvailable());
-        Form.LoadDocument(Path("in.bbc"));
+        LoadDocument(Form.Memo(), Path("in.bbc"));
         QCOMPARE(Memo.WholeText(), Text);
         QCOMPARE(Memo.textCursor().position(), 0);
         QVERIFY(!Memo.textCursor().hasSelection());
         QVERIFY(!Memo.document()->isUndoAvailable());
 
-        Form.SaveDocument(Path("out.bbc"));
+        SaveDocument(Form.Memo(), Path("out.bbc"));
         QCOMPARE(ReadBytes(Path("out.bbc")), Saved);
         QCOMPARE(ReadDocument(Path("out.bbc")), Text);
     }
@@ -541,11 +542,11 @@ private slots:
         const QString Text = "a" + Character + "b\r\nc";
         const QByteArray Bytes = Text.toUtf8();
         WriteBytes(Path("special.bbc"), Bytes);
-        TMainForm Form;
-        TBBMemo& Memo = *Form.BBMemo;
-        Form.LoadDocument(Path("special.bbc"));
+        TMainForm Form(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
+        TBBMemo& Memo = Form.Memo();
+        LoadDocument(Form.Memo(), Path("special.bbc"));
         QCOMPARE(Memo.WholeText(), Text);
-        Form.SaveDocument(Path("special-saved.bbc"));
+        SaveDocument(Form.Memo(), Path("special-saved.bbc"));
         QCOMPARE(ReadBytes(Path("special-saved.bbc")), Bytes);
         Memo.selectAll();
         Memo.copy();
@@ -710,15 +711,15 @@ private slots:
         QStringList Outcomes;
         for (const double Share : {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0}) {
             const QString Outcome = InChild([&] {
-                TMainForm Form;
-                TBBMemo& Memo = *Form.BBMemo;
+                TMainForm Form(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
+                TBBMemo& Memo = Form.Memo();
                 Set(Memo, "keep ^this| text");
                 QFile Statm("/proc/self/statm");
                 Statm.open(QIODevice::ReadOnly);
                 const rlim_t Used = rlim_t(Statm.readAll().split(' ').first().toLongLong()) * 4096;
                 const rlimit Limit{Used + rlim_t(double(Need) * Share), RLIM_INFINITY};
                 ::setrlimit(RLIMIT_AS, &Limit);
-                const QString Failure = FailureOf([&] { Form.LoadDocument(Path("large.bbc")); });
+                const QString Failure = FailureOf([&] { LoadDocument(Form.Memo(), Path("large.bbc")); });
                 if (Failure.isEmpty()) {
                     return Memo.document()->blockCount() == Lines + 1 ? QStringLiteral("loaded")
                                                                       : QStringLiteral("cut");
@@ -902,7 +903,7 @@ private slots:
     // whole, and the save replaces it whole with the editor's text.
     void fileReplacedWhileDialogOpen()
     {
-        TMainForm Form;
+        TMainForm Form(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
         const QString Target = Path("shared.bbc");
@@ -916,9 +917,9 @@ private slots:
         TDialogAnswerer Answerer({"name:" + Target, "name:" + Target});
         Answerer.WhileOpen = [&] { ReplaceTarget("second version\nwhole"); };
         Form.OpenButtonClick(nullptr);
-        QCOMPARE(Form.BBMemo->WholeText(), "second version\r\nwhole");
+        QCOMPARE(Form.Memo().WholeText(), "second version\r\nwhole");
 
-        Set(*Form.BBMemo, "the editor's text|");
+        Set(Form.Memo(), "the editor's text|");
         Answerer.WhileOpen = [&] { ReplaceTarget("third version"); };
         Form.SaveButtonClick(nullptr);
         QCOMPARE(ReadBytes(Target), QByteArray("the editor's text"));
@@ -929,24 +930,24 @@ private slots:
     // its own last confirmed name and entry, and a cancel changes nothing.
     void dialogsRemember()
     {
-        TMainForm Form;
+        TMainForm Form(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
         // The entries show their descriptions only.
         const QString BbcFilter = "Файлы BB кода";
         const QString TxtFilter = "Текстовые файлы";
-        Set(*Form.BBMemo, "saved\r\ntext|");
+        Set(Form.Memo(), "saved\r\ntext|");
         TDialogAnswerer Answerer({"name:" + Path("post"), "filter:1|name:" + Path("notes.txt"),
                                   "cancel", "name:" + Path("post.bbc"), "cancel"});
         Form.SaveButtonClick(nullptr);  // saves post.bbc: the default suffix
         Form.SaveButtonClick(nullptr);  // saves notes.txt with the text entry
         Form.SaveButtonClick(nullptr);  // cancelled
-        Set(*Form.BBMemo, "changed|");
+        Set(Form.Memo(), "changed|");
         Form.OpenButtonClick(nullptr);  // opens post.bbc
         Form.OpenButtonClick(nullptr);  // cancelled
         QCOMPARE(ReadBytes(Path("post.bbc")), QByteArray("saved\r\ntext"));
         QCOMPARE(ReadBytes(Path("notes.txt")), QByteArray("saved\r\ntext"));
-        QCOMPARE(Get(*Form.BBMemo), "|saved\r\ntext");
+        QCOMPARE(Get(Form.Memo()), "|saved\r\ntext");
 
         QCOMPARE(Answerer.Seen.size(), 5);
         QCOMPARE(Answerer.Seen[0].Name, "");
@@ -957,10 +958,10 @@ private slots:
         QCOMPARE(Answerer.Seen[3].Name, "");  // the open dialog's own memory
         QCOMPARE(Answerer.Seen[3].Filter, BbcFilter);
         QCOMPARE(Answerer.Seen[4].Name, "post.bbc");
-        QCOMPARE(Form.SaveDialog->FileName, Path("notes.txt"));
-        QCOMPARE(Form.SaveDialog->FilterIndex, 1);
-        QCOMPARE(Form.OpenDialog->FileName, Path("post.bbc"));
-        QCOMPARE(Form.OpenDialog->FilterIndex, 0);
+        QCOMPARE(MainFormDriver::Control<TDocumentDialog>(&Form, "SaveDialog")->FileName, Path("notes.txt"));
+        QCOMPARE(MainFormDriver::Control<TDocumentDialog>(&Form, "SaveDialog")->FilterIndex, 1);
+        QCOMPARE(MainFormDriver::Control<TDocumentDialog>(&Form, "OpenDialog")->FileName, Path("post.bbc"));
+        QCOMPARE(MainFormDriver::Control<TDocumentDialog>(&Form, "OpenDialog")->FilterIndex, 0);
     }
 
     // A name typed and then cancelled is not offered again, also before any name was
@@ -968,10 +969,10 @@ private slots:
     // that moment; the entries show their descriptions only.
     void dialogNamesAndEntries()
     {
-        TMainForm Form;
+        TMainForm Form(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
-        Set(*Form.BBMemo, "text|");
+        Set(Form.Memo(), "text|");
         QDir::setCurrent(Folder.path());
         TDialogAnswerer Answerer({"type:draft|cancel", "filter:1|name:plain",
                                   "name:" + Path("again"), "filter:0|name:" + Path("third")});
@@ -991,7 +992,7 @@ private slots:
     // closed, no popup is left on screen to eat the next click.
     void noPopupOutlivesTheDialog()
     {
-        TMainForm Form;
+        TMainForm Form(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
         WriteBytes(Path("completed-one.bbc"), "one");
@@ -1015,7 +1016,7 @@ private slots:
         };
         Form.OpenButtonClick(nullptr);
         QVERIFY(PopupShown);
-        QCOMPARE(Form.BBMemo->WholeText(), "one");
+        QCOMPARE(Form.Memo().WholeText(), "one");
         for (const QWidget* Window : QApplication::topLevelWidgets()) {
             QVERIFY2(!(Window->isVisible() && Window->windowType() == Qt::Popup),
                      Window->metaObject()->className());
@@ -1026,19 +1027,19 @@ private slots:
     // error box names the full path, and the editor keeps its text.
     void openFailureShown()
     {
-        TMainForm Form;
+        TMainForm Form(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
-        Set(*Form.BBMemo, "ke^ep|");
+        Set(Form.Memo(), "ke^ep|");
         // Shown exactly as it is named, never as markup.
         const QString Absent = Path("<b>x</b> a&lt;b.bbc");
         TDialogAnswerer Answerer({"name:" + Absent});
-        QTest::mouseClick(Form.OpenButton, Qt::LeftButton);
+        QTest::mouseClick(MainFormDriver::Button(&Form, "OpenButton"), Qt::LeftButton);
         QCOMPARE(Answerer.Boxes,
                  QStringList{"Cannot open file \"" + Absent + "\". No such file or directory."});
         QCOMPARE(Answerer.BoxFormats, QList<Qt::TextFormat>{Qt::PlainText});
-        QCOMPARE(Get(*Form.BBMemo), "ke^ep|");
-        QCOMPARE(Form.OpenDialog->FileName, Absent);
+        QCOMPARE(Get(Form.Memo()), "ke^ep|");
+        QCOMPARE(MainFormDriver::Control<TDocumentDialog>(&Form, "OpenDialog")->FileName, Absent);
     }
 };
 

@@ -27,6 +27,7 @@
 #include "Accessibility.h"
 #include "BBMemo.h"
 #include "EditorState.h"
+#include "MainFormDriver.h"
 #include "MainUnit.h"
 #include "PlatformTexts.h"
 #include "PopupMenu.h"
@@ -210,6 +211,10 @@ class TMainFormTest : public QObject {
 private:
     TMainForm* Form = nullptr;
 
+    QToolButton* ToolButton(const char* Name) const { return MainFormDriver::Button(Form, Name); }
+    QAction* Entry(const char* Name) const { return MainFormDriver::Action(Form, Name); }
+    QMenu* MenuNamed(const char* Name) const { return MainFormDriver::Menu(Form, Name); }
+
     // Presses the arrow of the drop-down button; While runs with the menu open, which is
     // then closed unless While closed it.
     void WithMenuOpen(QToolButton* Button, const std::function<void(QMenu*)>& While)
@@ -236,7 +241,7 @@ private slots:
 
     void init()
     {
-        Form = new TMainForm;
+        Form = new TMainForm(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
         Form->show();
         QApplication::setActiveWindow(Form);
         QVERIFY(QTest::qWaitForWindowActive(Form));
@@ -252,17 +257,17 @@ private slots:
         QVERIFY(!(Form->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(Form->windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(Form->windowFlags() & Qt::WindowCloseButtonHint);
-        QCOMPARE(Form->ToolBar->geometry(), QRect(0, 0, 862, 29));
-        QCOMPARE(Form->BBMemo->geometry(), QRect(0, 29, 862, 577));
-        QCOMPARE(QApplication::focusWidget(), Form->BBMemo);
-        QCOMPARE(Form->BBMemo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        QCOMPARE(Form->BBMemo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(Form->BBMemo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(Form->findChild<QWidget*>("ToolBar")->geometry(), QRect(0, 0, 862, 29));
+        QCOMPARE(Form->Memo().geometry(), QRect(0, 29, 862, 577));
+        QCOMPARE(QApplication::focusWidget(), &Form->Memo());
+        QCOMPARE(Form->Memo().lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(Form->Memo().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(Form->Memo().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
 
     void toolBarItems()
     {
-        const QLayout* Row = Form->ToolBar->layout();
+        const QLayout* Row = Form->findChild<QWidget*>("ToolBar")->layout();
         int Left = 0;
         for (int I = 0; I < int(std::size(ExpectedToolBar)); ++I) {
             const TExpectedItem& Expected = ExpectedToolBar[I];
@@ -286,9 +291,9 @@ private slots:
             }
         }
         QCOMPARE(Left, 516);
-        QCOMPARE(Form->QuoteButton->menu(), Form->QuoteMenu);
-        QCOMPARE(Form->ColorButton->menu(), Form->ColorsMenu);
-        QCOMPARE(Form->SymbolsButton->menu(), nullptr);
+        QCOMPARE(ToolButton("QuoteButton")->menu(), MenuNamed("QuoteMenu"));
+        QCOMPARE(ToolButton("ColorButton")->menu(), MenuNamed("ColorsMenu"));
+        QCOMPARE(ToolButton("SymbolsButton")->menu(), nullptr);
     }
 
     void menuEntries()
@@ -303,15 +308,15 @@ private slots:
             }
             return List;
         };
-        QCOMPARE(Captions(Form->QuoteMenu), QStringList({QStringLiteral("Цитата с именем"),
+        QCOMPARE(Captions(MenuNamed("QuoteMenu")), QStringList({QStringLiteral("Цитата с именем"),
                                                          QStringLiteral("Цитата с датой")}));
-        QCOMPARE(Captions(Form->ColorsMenu),
+        QCOMPARE(Captions(MenuNamed("ColorsMenu")),
                  QStringList({QStringLiteral("Красный"), QStringLiteral("Зеленый"),
                               QStringLiteral("Синий"), QStringLiteral("Оранжевый"),
                               QStringLiteral("Желтый"), QStringLiteral("Фиолетовый"),
                               QStringLiteral("Серый"), QStringLiteral("Коричневый"),
                               QStringLiteral("Светло-зеленый"), QStringLiteral("Белый")}));
-        QVERIFY(Form->SymbolsMenu->actions().isEmpty());
+        QVERIFY(MenuNamed("SymbolsMenu")->actions().isEmpty());
         QVERIFY(!Form->windowIcon().isNull());
     }
 
@@ -339,7 +344,7 @@ private slots:
 
     void hintShows()
     {
-        QTest::mouseMove(Form->Bold, MainPart(Form->Bold));
+        QTest::mouseMove(ToolButton("Bold"), MainPart(ToolButton("Bold")));
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), QStringLiteral("Жирный"));
     }
@@ -348,60 +353,60 @@ private slots:
     // nothing until an entry is chosen.
     void dropDownSplit()
     {
-        Set(*Form->BBMemo, QStringLiteral("x|"));
-        QTest::mouseClick(Form->QuoteButton, Qt::LeftButton, {}, MainPart(Form->QuoteButton));
+        Set(Form->Memo(), QStringLiteral("x|"));
+        QTest::mouseClick(ToolButton("QuoteButton"), Qt::LeftButton, {}, MainPart(ToolButton("QuoteButton")));
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
-        QCOMPARE(Get(*Form->BBMemo), QStringLiteral("[quote][/quote]\r\n|x"));
+        QCOMPARE(Get(Form->Memo()), QStringLiteral("[quote][/quote]\r\n|x"));
 
-        WithMenuOpen(Form->ColorButton, [&](QMenu* Menu) {
-            QCOMPARE(Menu, Form->ColorsMenu);
-            QCOMPARE(Get(*Form->BBMemo), QStringLiteral("[quote][/quote]\r\n|x"));
+        WithMenuOpen(ToolButton("ColorButton"), [&](QMenu* Menu) {
+            QCOMPARE(Menu, MenuNamed("ColorsMenu"));
+            QCOMPARE(Get(Form->Memo()), QStringLiteral("[quote][/quote]\r\n|x"));
         });
-        QCOMPARE(Get(*Form->BBMemo), QStringLiteral("[quote][/quote]\r\n|x"));
+        QCOMPARE(Get(Form->Memo()), QStringLiteral("[quote][/quote]\r\n|x"));
     }
 
     // A right click on an entry chooses nothing and leaves the menu open.
     void rightClickRunsNothing()
     {
-        Set(*Form->BBMemo, QStringLiteral("^word|"));
+        Set(Form->Memo(), QStringLiteral("^word|"));
         bool StillOpen = false;
-        WithMenuOpen(Form->ColorButton, [&](QMenu* Menu) {
-            const QPoint Red = Menu->actionGeometry(Form->RedButton).center();
+        WithMenuOpen(ToolButton("ColorButton"), [&](QMenu* Menu) {
+            const QPoint Red = Menu->actionGeometry(Entry("RedButton")).center();
             QTest::mouseClick(Menu, Qt::RightButton, {}, Red);
             StillOpen = Menu->isVisible();
         });
         QVERIFY(StillOpen);
-        QCOMPARE(Get(*Form->BBMemo), QStringLiteral("^word|"));
+        QCOMPARE(Get(Form->Memo()), QStringLiteral("^word|"));
     }
 
     // The editor keeps focus and selection through a tool-button click and a menu choice.
     void focusAndSelectionKept()
     {
-        Set(*Form->BBMemo, QStringLiteral("one ^two| three"));
-        QTest::mouseClick(Form->ItalicButton, Qt::LeftButton, {}, MainPart(Form->ItalicButton));
-        QCOMPARE(QApplication::focusWidget(), Form->BBMemo);
-        QCOMPARE(Get(*Form->BBMemo), QStringLiteral("one [i]two[/i]| three"));
+        Set(Form->Memo(), QStringLiteral("one ^two| three"));
+        QTest::mouseClick(ToolButton("ItalicButton"), Qt::LeftButton, {}, MainPart(ToolButton("ItalicButton")));
+        QCOMPARE(QApplication::focusWidget(), &Form->Memo());
+        QCOMPARE(Get(Form->Memo()), QStringLiteral("one [i]two[/i]| three"));
 
-        Set(*Form->BBMemo, QStringLiteral("one ^two| three"));
-        WithMenuOpen(Form->ColorButton, [&](QMenu* Menu) {
-            QCOMPARE(Get(*Form->BBMemo), QStringLiteral("one ^two| three"));
+        Set(Form->Memo(), QStringLiteral("one ^two| three"));
+        WithMenuOpen(ToolButton("ColorButton"), [&](QMenu* Menu) {
+            QCOMPARE(Get(Form->Memo()), QStringLiteral("one ^two| three"));
             QTest::mouseClick(Menu, Qt::LeftButton, {},
-                              Menu->actionGeometry(Form->GreenButton).center());
+                              Menu->actionGeometry(Entry("GreenButton")).center());
         });
-        QCOMPARE(Get(*Form->BBMemo), QStringLiteral("one [color=green]two[/color]| three"));
+        QCOMPARE(Get(Form->Memo()), QStringLiteral("one [color=green]two[/color]| three"));
         // The offscreen platform leaves no window active once a popup has closed, so check
         // the window's own focus child: the editor gets the focus back with the window.
-        QCOMPARE(Form->focusWidget(), Form->BBMemo);
+        QCOMPARE(Form->focusWidget(), &Form->Memo());
     }
 
     // The symbols button has neither a command nor a menu.
     void symbolsButtonInert()
     {
-        Set(*Form->BBMemo, QStringLiteral("a^b|c"));
-        QTest::mouseClick(Form->SymbolsButton, Qt::LeftButton, {}, MainPart(Form->SymbolsButton));
-        QTest::mouseClick(Form->SymbolsButton, Qt::LeftButton, {}, ArrowPart(Form->SymbolsButton));
+        Set(Form->Memo(), QStringLiteral("a^b|c"));
+        QTest::mouseClick(ToolButton("SymbolsButton"), Qt::LeftButton, {}, MainPart(ToolButton("SymbolsButton")));
+        QTest::mouseClick(ToolButton("SymbolsButton"), Qt::LeftButton, {}, ArrowPart(ToolButton("SymbolsButton")));
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
-        QCOMPARE(Get(*Form->BBMemo), QStringLiteral("a^b|c"));
+        QCOMPARE(Get(Form->Memo()), QStringLiteral("a^b|c"));
     }
 
     // Screen readers can announce every tool button, menu entry and the editing area.
@@ -418,7 +423,7 @@ private slots:
             }
         }
         for (QMenu* Menu :
-             {static_cast<QMenu*>(Form->QuoteMenu), static_cast<QMenu*>(Form->ColorsMenu)}) {
+             {MenuNamed("QuoteMenu"), MenuNamed("ColorsMenu")}) {
             QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(Menu);
             QCOMPARE(Interface->childCount(), Menu->actions().size());
             for (int Entry = 0; Entry < Interface->childCount(); ++Entry) {
@@ -427,11 +432,11 @@ private slots:
                 }
             }
         }
-        if (Name(Form->BBMemo).isEmpty()) {
+        if (Name(&Form->Memo()).isEmpty()) {
             Nameless << "BBMemo";
         }
         QCOMPARE(Nameless, QStringList());
-        QCOMPARE(Name(Form->Bold), "Жирный");
+        QCOMPARE(Name(ToolButton("Bold")), "Жирный");
     }
 
     // What a screen reader is told: each control's role and name; a tool button's
@@ -468,14 +473,14 @@ private slots:
                          QAccessibleActionInterface::showMenuAction()),
                      DropDown);
         }
-        Set(*Form->BBMemo, "one|");
-        Interface(Form->QuoteButton)
+        Set(Form->Memo(), "one|");
+        Interface(ToolButton("QuoteButton"))
             ->actionInterface()
             ->doAction(QAccessibleActionInterface::pressAction());
-        Interface(Form->ColorButton)
+        Interface(ToolButton("ColorButton"))
             ->actionInterface()
             ->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(Get(*Form->BBMemo), "[quote][/quote]\r\n[color=][/color]\r\n|one");
+        QCOMPARE(Get(Form->Memo()), "[quote][/quote]\r\n[color=][/color]\r\n|one");
     }
 
     // The prompt's entry is read as the prompt's question.
@@ -497,7 +502,7 @@ private slots:
                 delete Loaded;
             }
         });
-        std::unique_ptr<QMenu> Menu(Form->BBMemo->createStandardContextMenu());
+        std::unique_ptr<QMenu> Menu(Form->Memo().createStandardContextMenu());
         QStringList Captions;
         for (const QAction* Entry : Menu->actions()) {
             if (!Entry->isSeparator()) {
@@ -525,7 +530,7 @@ private slots:
     // others again: no raised hover frame is left.
     void dropDownForgetsHoverWhenMenuCloses()
     {
-        QToolButton* Button = Form->QuoteButton;
+        QToolButton* Button = ToolButton("QuoteButton");
         QCursor::setPos(Form->mapToGlobal(QPoint(400, 400)));
         Button->setAttribute(Qt::WA_UnderMouse, true);  // the pointer went to the button
         WithMenuOpen(Button, [](QMenu* Menu) { Menu->close(); });
@@ -561,7 +566,7 @@ private slots:
     // The arrow part of a drop-down button is 14 pixels wide, whatever the style.
     void dropDownArrowWidth()
     {
-        for (QToolButton* Button : {Form->QuoteButton, Form->ColorButton, Form->SymbolsButton}) {
+        for (QToolButton* Button : {ToolButton("QuoteButton"), ToolButton("ColorButton"), ToolButton("SymbolsButton")}) {
             QStyleOptionToolButton Option;
             Option.initFrom(Button);
             Option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
@@ -575,7 +580,7 @@ private slots:
     // Closing the window ends the event loop at once with status 0, unsaved text or not.
     void closingEndsTheProgram()
     {
-        Set(*Form->BBMemo, QStringLiteral("unsaved|"));
+        Set(Form->Memo(), QStringLiteral("unsaved|"));
         QTimer::singleShot(0, Form, &QWidget::close);
         // Should closing not end the loop, the loop ends here with another status.
         QTimer::singleShot(10'000, [] { QApplication::exit(1); });

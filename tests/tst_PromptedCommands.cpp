@@ -59,7 +59,7 @@ private:
         }
         Dialog->setProperty("answered", true);
         Seen.append({Dialog->windowTitle(), Dialog->PromptLabel->text(),
-                     Dialog->Entry->selectedText(), Get(*FForm->BBMemo)});
+                     Dialog->Entry->selectedText(), Get(FForm->Memo())});
         if (WhileOpen) {
             WhileOpen(Dialog);
         }
@@ -203,7 +203,7 @@ private slots:
         QFETCH(QStringList, Answers);
         QFETCH(QStringList, Prompts);
         QFETCH(QString, After);
-        Set(*Form->BBMemo, Before);
+        Set(Form->Memo(), Before);
         TPromptAnswerer Answerer(Form, Answers);
         MainFormDriver::Use(Form, Control);
         QStringList Seen;
@@ -212,33 +212,33 @@ private slots:
             QCOMPARE(Prompt.Editor, Before);
         }
         QCOMPARE(Seen, Prompts);
-        QCOMPARE(Get(*Form->BBMemo), After);
-        QVERIFY(!Form->BBMemo->document()->isUndoAvailable());
+        QCOMPARE(Get(Form->Memo()), After);
+        QVERIFY(!Form->Memo().document()->isUndoAvailable());
     }
 
     // A second run offers the built-in default again, not the previous answer.
     void defaultOfferedAfresh()
     {
-        Set(*Form->BBMemo, QStringLiteral("|"));
+        Set(Form->Memo(), QStringLiteral("|"));
         TPromptAnswerer Answerer(Form, {QStringLiteral("type:Ann"), QStringLiteral("ok")});
         MainFormDriver::Use(Form, QStringLiteral("QuoteName"));
         MainFormDriver::Use(Form, QStringLiteral("QuoteName"));
         QCOMPARE(Answerer.Seen.size(), 2);
         QCOMPARE(Answerer.Seen[1].Offered, QStringLiteral("Vestrel"));
-        QCOMPARE(Get(*Form->BBMemo),
+        QCOMPARE(Get(Form->Memo()),
                  QStringLiteral("[quote=Ann][/quote]\r\n[quote=Vestrel][/quote]\r\n|"));
     }
 
     // Line mode takes the caret's line only after the prompts have closed.
     void caretLineReadAfterPrompts()
     {
-        Set(*Form->BBMemo, QStringLiteral("one\r\n|two"));
+        Set(Form->Memo(), QStringLiteral("one\r\n|two"));
         TPromptAnswerer Answerer(Form, {QStringLiteral("ok")});
         Answerer.WhileOpen = [this](TPromptDialog*) {
-            Form->BBMemo->moveCursor(QTextCursor::Start);
+            Form->Memo().moveCursor(QTextCursor::Start);
         };
         MainFormDriver::Use(Form, QStringLiteral("ImageButton"));
-        QCOMPARE(Get(*Form->BBMemo), QStringLiteral("[img]http://[/img]\r\n|one\r\ntwo"));
+        QCOMPARE(Get(Form->Memo()), QStringLiteral("[img]http://[/img]\r\n|one\r\ntwo"));
     }
 
     // The prompt itself: a fixed dialog centred on the screen, entry with focus and the

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "BBMemo.h"
+#include "MainFormDriver.h"
 #include "MainUnit.h"
 
 namespace {
@@ -106,9 +107,9 @@ class TReferenceModelTest : public QObject {
 private slots:
     void randomSequences()
     {
-        TMainForm Form;
+        TMainForm Form(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
         Form.show();
-        TBBMemo& Memo = *Form.BBMemo;
+        TBBMemo& Memo = Form.Memo();
         Memo.setLineWrapMode(QPlainTextEdit::NoWrap);  // wide enough that nothing wraps
         Memo.setFocus();
         const char Keys[] = {'a', 'b', ' ', '\t', '\n', 'x'};

@@ -17,6 +17,7 @@
 
 #include "BBMemo.h"
 #include "Dictionaries.h"
+#include "DocumentFiles.h"
 #include "MainFormDriver.h"
 #include "MainUnit.h"
 #include "SpellChecking.h"
@@ -49,7 +50,7 @@ void Type(QWidget* Widget, const QString& Text)
 
 QByteArray SavedBytes(TMainForm& Form, const QString& Path)
 {
-    Form.SaveDocument(Path);
+    SaveDocument(Form.Memo(), Path);
     QFile File(Path);
     return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
 }

@@ -67,22 +67,22 @@ private slots:
         QFETCH(QString, Closing);
         const bool Snippet = Closing.isNull();
 
-        Set(*Form->BBMemo, QStringLiteral("one\r\ntwo ^three| four\r\nfive"));
+        Set(Form->Memo(), QStringLiteral("one\r\ntwo ^three| four\r\nfive"));
         MainFormDriver::Use(Form, Control);
         const QString Framed = Snippet ? QStringLiteral("one\r\n") + Opening +
                                              QStringLiteral("\r\n|two three four\r\nfive")
                                        : QStringLiteral("one\r\ntwo ") + Opening +
                                              QStringLiteral("three") + Closing +
                                              QStringLiteral("| four\r\nfive");
-        QCOMPARE(Get(*Form->BBMemo), Framed);
-        QVERIFY(!Form->BBMemo->document()->isUndoAvailable());
+        QCOMPARE(Get(Form->Memo()), Framed);
+        QVERIFY(!Form->Memo().document()->isUndoAvailable());
 
         MainFormDriver::Use(Form, Control);
         QString Lined = Framed;
         const qsizetype CaretAt = Lined.indexOf(EditorState::Caret);
         const qsizetype LineStart = Lined.lastIndexOf(QStringLiteral("\r\n"), CaretAt) + 2;
         Lined.remove(CaretAt, 1).insert(LineStart, Opening + Closing + QStringLiteral("\r\n|"));
-        QCOMPARE(Get(*Form->BBMemo), Lined);
+        QCOMPARE(Get(Form->Memo()), Lined);
     }
 
     void edgeCases_data()
@@ -139,21 +139,21 @@ private slots:
         QFETCH(QString, Control);
         QFETCH(QString, Before);
         QFETCH(QString, After);
-        Set(*Form->BBMemo, Before);
+        Set(Form->Memo(), Before);
         MainFormDriver::Use(Form, Control);
-        QCOMPARE(Get(*Form->BBMemo), After);
+        QCOMPARE(Get(Form->Memo()), After);
     }
 
     // Typing before a command cannot be undone afterwards, nor can the command.
     void commandEmptiesUndo()
     {
-        Form->BBMemo->setFocus();
-        QTest::keyClicks(Form->BBMemo, QStringLiteral("typed"));
-        QVERIFY(Form->BBMemo->document()->isUndoAvailable());
+        Form->Memo().setFocus();
+        QTest::keyClicks(&Form->Memo(), QStringLiteral("typed"));
+        QVERIFY(Form->Memo().document()->isUndoAvailable());
         MainFormDriver::Use(Form, QStringLiteral("Bold"));
-        QVERIFY(!Form->BBMemo->document()->isUndoAvailable());
-        Form->BBMemo->undo();
-        QCOMPARE(Get(*Form->BBMemo), QStringLiteral("[b][/b]\r\n|typed"));
+        QVERIFY(!Form->Memo().document()->isUndoAvailable());
+        Form->Memo().undo();
+        QCOMPARE(Get(Form->Memo()), QStringLiteral("[b][/b]\r\n|typed"));
     }
 };
 

@@ -52,7 +52,7 @@ void TBBMemo::keyPressEvent(QKeyEvent* Event)
 QMimeData* TBBMemo::createMimeDataFromSelection() const
 {
     auto* Data = new QMimeData;
-    Data->setText(FromEditorText(textCursor().selectedText(), u"\n"));
+    Data->setText(FromEditorText(HeldSelection(), u"\n"));
     return Data;
 }
 
@@ -139,7 +139,9 @@ void TBBMemo::ShowInactiveSelection(bool Shown)
     setPalette(Colours);
 }
 
-QString TBBMemo::SelectedText() const { return FromEditorText(textCursor().selectedText()); }
+QString TBBMemo::SelectedText() const { return FromEditorText(HeldSelection()); }
+
+QString TBBMemo::HeldSelection() const { return textCursor().selectedText(); }
 
 void TBBMemo::ReplaceSelection(const QString& Text)
 {
@@ -168,19 +170,16 @@ void TBBMemo::InsertLine(int Line, const QString& Text)
     InsertUndoless(Cursor, Text + QStringLiteral("\r\n"));
 }
 
-QString TBBMemo::WholeText() const { return FromEditorText(EditorText()); }
+QString TBBMemo::WholeText() const { return FromEditorText(HeldText()); }
 
 void TBBMemo::ReplaceWholeText(QString Text)
 {
     Text = ToEditorText(std::move(Text));
     // The document counts one more character than its text: the last block's end.
-    if (Text.size() == document()->characterCount() - 1 && Text == EditorText()) {
+    if (Text.size() == document()->characterCount() - 1 && Text == HeldText()) {
         return;
     }
-    const qsizetype Zero = Text.indexOf(QChar(u'\0'));
-    if (Zero >= 0) {
-        Text.truncate(Zero);
-    }
+    Text.truncate(BeforeFirstZero(Text).size());
     // Qt cannot recover from running out of memory inside setPlainText, so a text that does
     // not fit is refused before the editor is touched.
     const qsizetype Lines = Text.count(QChar(EditorLineBreak)) + 1;
@@ -196,9 +195,9 @@ void TBBMemo::ReplaceWholeText(QString Text)
     setPlainText(Text);
 }
 
-QString TBBMemo::EditorText() const
+QString TBBMemo::HeldText() const
 {
-    // Unlike toPlainText(), the raw text keeps no-break spaces and line separators.
+    // Unlike Qt's plain text, the raw text keeps no-break spaces and line separators.
     return document()->toRawText();
 }
 

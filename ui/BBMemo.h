@@ -21,12 +21,12 @@ public:
     int CaretLine() const override;
     void InsertLine(int Line, const QString& Text) override;
     QString WholeText() const override;
+    QString HeldText() const override;
     void ReplaceWholeText(QString Text) override;
 
-    // The whole text as the editor holds it (see EditorText.h): a paragraph separator
-    // (U+2029) for each line break, stand-ins for three characters. The cheapest copy of a
-    // huge text.
-    QString EditorText() const;
+    // Qt's plain text turns no-break spaces into spaces and line separators into line
+    // breaks; WholeText and HeldText keep every character.
+    QString toPlainText() const = delete;
 
     // Underlines misspelt words with the dictionaries once they are loaded.
     void CheckSpelling(TDictionariesLoad Dictionaries);
@@ -57,6 +57,8 @@ private:
     TSpellChecking* FSpelling = nullptr;
     // The block's layout, laying the block out first if the editor has not done so yet.
     const QTextLayout& LaidOut(const QTextBlock& Block) const;
+    // The selected characters as the editor holds them, like HeldText.
+    QString HeldSelection() const;
     // Inserts the text at the cursor without recording it for undo and empties the undo.
     void InsertUndoless(QTextCursor& Cursor, const QString& Text);
 };

@@ -1,16 +1,12 @@
 #pragma once
 
 #include <QIcon>
-#include <vector>
 
-// The glyphs of the tool bar and the drop-down menus, 16 by 16, addressed by index.
+// The glyphs of the tool bar and the drop-down menus, 16 by 16: one SVG file each in
+// ui/glyphs, addressed by the file's name without ".svg".
 class TImageList {
 public:
-    TImageList();
-    const QIcon& Icon(int Index) const { return FIcons.at(static_cast<std::size_t>(Index)); }
-
-private:
-    std::vector<QIcon> FIcons;
+    QIcon Icon(const char* Name) const;
 };
 
 // The program's main icon: window, task bar and application menu.

@@ -7,14 +7,12 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <iterator>
 
 #include "ApplicationTitle.h"
 #include "BBMemo.h"
 #include "DatedQuote.h"
 #include "DocumentDialog.h"
 #include "DocumentFiles.h"
-#include "DocumentText.h"
 #include "FailureDisplay.h"
 #include "Framing.h"
 #include "HintStyle.h"
@@ -35,116 +33,100 @@ constexpr QSize GlyphSize{16, 16};
 constexpr int ButtonHeight = 22;
 }  // namespace
 
-enum class TItemKind { Button, DropDown, Separator };
+// How a row of the control table shows: a tool button; a drop-down tool button whose arrow
+// opens the menu of the entries that follow it; an entry of that menu; a separator.
+enum class TControlKind { Button, DropDown, MenuEntry, Separator };
 
-struct TMainForm::TToolItem {
+// One control of the tool bar or of a drop-down menu.
+struct TControlRow {
     const char* Name;
-    TItemKind Kind;
-    const char16_t* Hint;
-    int Glyph;
-    THandler Click;
-    QToolButton* TMainForm::*Button;
-    QFrame* TMainForm::*Separator;
-    TPopupMenu* TMainForm::*Menu;
-};
-
-struct TMainForm::TMenuEntry {
-    const char* Name;
-    const char16_t* Caption;
-    int Glyph;
-    THandler Click;
-    QAction* TMainForm::*Entry;
+    TControlKind Kind;
+    const char16_t* Text = nullptr;  // a tool button's hint, a menu entry's caption
+    const char* Glyph = nullptr;     // the glyph's file in ui/glyphs, without ".svg"
+    TMainForm::THandler Click = nullptr;
+    const char* Menu = nullptr;  // a drop-down button's menu, if it has one
 };
 
 namespace {
-int ItemWidth(TItemKind Kind)
+using enum TControlKind;
+using Form = TMainForm;
+
+// The tool bar from left to right, each drop-down button followed by its menu's entries.
+constexpr TControlRow ControlRows[] = {
+    {"OpenButton", Button, u"Открыть...", "open", &Form::OpenButtonClick},
+    {"SaveButton", Button, u"Сохранить...", "save", &Form::SaveButtonClick},
+    {"Separator1", Separator},
+    {"CodeButton", Button, u"Код", "code", &Form::CodeButtonClick},
+    {"QuoteButton", DropDown, u"Меню цитирования", "quote", &Form::QuoteButtonClick, "QuoteMenu"},
+    {"QuoteName", MenuEntry, u"Цитата с именем", "quote-name", &Form::QuoteNameClick},
+    {"QuoteDate", MenuEntry, u"Цитата с датой", "quote-date", &Form::QuoteDateClick},
+    {"Separator2", Separator},
+    {"ImageButton", Button, u"Изображение...", "image", &Form::ImageButtonClick},
+    {"LinkButton", Button, u"Ссылка...", "link", &Form::LinkButtonClick},
+    {"EMailButton", Button, u"EMail...", "email", &Form::EMailButtonClick},
+    {"Separator3", Separator},
+    {"Bold", Button, u"Жирный", "bold", &Form::BoldClick},
+    {"BoldItalicButton", Button, u"Жирный укрсив", "bold-italic", &Form::BoldItalicButtonClick},
+    {"ItalicButton", Button, u"Курсив", "italic", &Form::ItalicButtonClick},
+    {"UnderlinedButton", Button, u"Подчеркнутый", "underlined", &Form::UnderlinedButtonClick},
+    {"StrikeButton", Button, u"Зачеркнутый", "strike", &Form::StrikeButtonClick},
+    {"ImhoButton", Button, u"ИМХО", "imho", &Form::ImhoButtonClick},
+    {"PostScriptumButton", Button, u"Постскриптум", "postscript", &Form::PostScriptumButtonClick},
+    {"Separator4", Separator},
+    {"LeftButton", Button, u"По левому краю", "left", &Form::LeftButtonClick},
+    {"CenterButton", Button, u"По центру", "center", &Form::CenterButtonClick},
+    {"RightButton", Button, u"По правому краю", "right", &Form::RightButtonClick},
+    {"Separator5", Separator},
+    {"SymbolsButton", DropDown, u"Символы", "symbols"},
+    {"ColorButton", DropDown, u"Цвет", "color", &Form::ColorButtonClick, "ColorsMenu"},
+    {"RedButton", MenuEntry, u"Красный", "color-red", &Form::RedButtonClick},
+    {"GreenButton", MenuEntry, u"Зеленый", "color-green", &Form::GreenButtonClick},
+    {"BlueButton", MenuEntry, u"Синий", "color-blue", &Form::BlueButtonClick},
+    {"OrangeButton", MenuEntry, u"Оранжевый", "color-orange", &Form::OrangeButtonClick},
+    {"YellowButton", MenuEntry, u"Желтый", "color-yellow", &Form::YellowButtonClick},
+    {"VioletButton", MenuEntry, u"Фиолетовый", "color-violet", &Form::VioletButtonClick},
+    {"GreyButton", MenuEntry, u"Серый", "color-grey", &Form::GreyButtonClick},
+    {"BrownButton", MenuEntry, u"Коричневый", "color-brown", &Form::BrownButtonClick},
+    {"LightGreenButton", MenuEntry, u"Светло-зеленый", "color-lightgreen", &Form::LightGreenButtonClick},
+    {"WhiteButton", MenuEntry, u"Белый", "color-white", &Form::WhiteButtonClick},
+};
+
+// True when every menu entry follows a drop-down button with a menu, or another entry.
+constexpr bool EntriesFollowTheirMenus()
+{
+    bool InMenu = false;
+    for (const TControlRow& Row : ControlRows) {
+        if (Row.Kind == MenuEntry && !InMenu) {
+            return false;
+        }
+        InMenu = Row.Kind == MenuEntry || (Row.Kind == DropDown && Row.Menu != nullptr);
+    }
+    return true;
+}
+static_assert(EntriesFollowTheirMenus(), "a menu entry must follow its drop-down button");
+
+int ItemWidth(TControlKind Kind)
 {
     switch (Kind) {
-        case TItemKind::Button:
+        case Button:
             return 23;
-        case TItemKind::DropDown:
+        case DropDown:
             return 36;
-        case TItemKind::Separator:
+        case Separator:
             return 8;
+        case MenuEntry:
+            break;
     }
     return 0;
 }
 }  // namespace
 
-#define TOOL_BUTTON(Name, Hint, Glyph, Click)                                                \
-    {                                                                                        \
-#Name, TItemKind::Button, Hint, Glyph, &TMainForm::Click, &TMainForm::Name, nullptr, \
-            nullptr                                                                          \
-    }
-#define DROP_DOWN(Name, Hint, Glyph, Click, Menu)                                       \
-    {                                                                                   \
-#Name, TItemKind::DropDown, Hint, Glyph, Click, &TMainForm::Name, nullptr, Menu \
-    }
-#define SEPARATOR(Name)                                                                       \
-    {                                                                                         \
-#Name, TItemKind::Separator, nullptr, -1, nullptr, nullptr, &TMainForm::Name, nullptr \
-    }
-#define MENU_ENTRY(Name, Caption, Glyph, Click)                    \
-    {                                                              \
-#Name, Caption, Glyph, &TMainForm::Click, &TMainForm::Name \
-    }
-
-// The tool bar's items from left to right.
-static const TMainForm::TToolItem ToolBarItems[] = {
-    TOOL_BUTTON(OpenButton, u"Открыть...", 0, OpenButtonClick),
-    TOOL_BUTTON(SaveButton, u"Сохранить...", 1, SaveButtonClick),
-    SEPARATOR(Separator1),
-    TOOL_BUTTON(CodeButton, u"Код", 19, CodeButtonClick),
-    DROP_DOWN(QuoteButton, u"Меню цитирования", 2, &TMainForm::QuoteButtonClick,
-              &TMainForm::QuoteMenu),
-    SEPARATOR(Separator2),
-    TOOL_BUTTON(ImageButton, u"Изображение...", 5, ImageButtonClick),
-    TOOL_BUTTON(LinkButton, u"Ссылка...", 6, LinkButtonClick),
-    TOOL_BUTTON(EMailButton, u"EMail...", 7, EMailButtonClick),
-    SEPARATOR(Separator3),
-    TOOL_BUTTON(Bold, u"Жирный", 8, BoldClick),
-    TOOL_BUTTON(BoldItalicButton, u"Жирный укрсив", 9, BoldItalicButtonClick),
-    TOOL_BUTTON(ItalicButton, u"Курсив", 10, ItalicButtonClick),
-    TOOL_BUTTON(UnderlinedButton, u"Подчеркнутый", 11, UnderlinedButtonClick),
-    TOOL_BUTTON(StrikeButton, u"Зачеркнутый", 12, StrikeButtonClick),
-    TOOL_BUTTON(ImhoButton, u"ИМХО", 13, ImhoButtonClick),
-    TOOL_BUTTON(PostScriptumButton, u"Постскриптум", 14, PostScriptumButtonClick),
-    SEPARATOR(Separator4),
-    TOOL_BUTTON(LeftButton, u"По левому краю", 15, LeftButtonClick),
-    TOOL_BUTTON(CenterButton, u"По центру", 16, CenterButtonClick),
-    TOOL_BUTTON(RightButton, u"По правому краю", 17, RightButtonClick),
-    SEPARATOR(Separator5),
-    DROP_DOWN(SymbolsButton, u"Символы", 18, nullptr, nullptr),
-    DROP_DOWN(ColorButton, u"Цвет", 20, &TMainForm::ColorButtonClick, &TMainForm::ColorsMenu),
-};
-
-static const TMainForm::TMenuEntry QuoteMenuEntries[] = {
-    MENU_ENTRY(QuoteName, u"Цитата с именем", 3, QuoteNameClick),
-    MENU_ENTRY(QuoteDate, u"Цитата с датой", 4, QuoteDateClick),
-};
-
-static const TMainForm::TMenuEntry ColorsMenuEntries[] = {
-    MENU_ENTRY(RedButton, u"Красный", 21, RedButtonClick),
-    MENU_ENTRY(GreenButton, u"Зеленый", 22, GreenButtonClick),
-    MENU_ENTRY(BlueButton, u"Синий", 23, BlueButtonClick),
-    MENU_ENTRY(OrangeButton, u"Оранжевый", 24, OrangeButtonClick),
-    MENU_ENTRY(YellowButton, u"Желтый", 25, YellowButtonClick),
-    MENU_ENTRY(VioletButton, u"Фиолетовый", 26, VioletButtonClick),
-    MENU_ENTRY(GreyButton, u"Серый", 27, GreyButtonClick),
-    MENU_ENTRY(BrownButton, u"Коричневый", 28, BrownButtonClick),
-    MENU_ENTRY(LightGreenButton, u"Светло-зеленый", 29, LightGreenButtonClick),
-    MENU_ENTRY(WhiteButton, u"Белый", 30, WhiteButtonClick),
-};
-
-#undef TOOL_BUTTON
-#undef DROP_DOWN
-#undef SEPARATOR
-#undef MENU_ENTRY
-
-TMainForm::TMainForm(QWidget* Parent)
+TMainForm::TMainForm(const TRegionalFormats& Formats, TClock Clock, QWidget* Parent)
     : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint)
+                          Qt::WindowCloseButtonHint),
+      FFormats(Formats),
+      FClock(std::move(Clock))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ApplicationTitle);
@@ -159,8 +141,7 @@ TMainForm::TMainForm(QWidget* Parent)
     OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
     SaveDialog = new TDocumentDialog(this, QFileDialog::AcceptSave);
     SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    CreateMenus();
-    CreateToolBar();
+    CreateControls();
 
     BBMemo = new TBBMemo(this);
     BBMemo->setObjectName(QStringLiteral("BBMemo"));
@@ -174,32 +155,7 @@ TMainForm::TMainForm(QWidget* Parent)
     BBMemo->setFocus();
 }
 
-void TMainForm::CreateMenus()
-{
-    QuoteMenu = new TPopupMenu(this);
-    QuoteMenu->setObjectName(QStringLiteral("QuoteMenu"));
-    FillMenu(QuoteMenu, std::begin(QuoteMenuEntries), std::end(QuoteMenuEntries));
-    ColorsMenu = new TPopupMenu(this);
-    ColorsMenu->setObjectName(QStringLiteral("ColorsMenu"));
-    FillMenu(ColorsMenu, std::begin(ColorsMenuEntries), std::end(ColorsMenuEntries));
-    SymbolsMenu = new TPopupMenu(this);
-    SymbolsMenu->setObjectName(QStringLiteral("SymbolsMenu"));
-}
-
-void TMainForm::FillMenu(TPopupMenu* Menu, const TMenuEntry* First, const TMenuEntry* Last)
-{
-    for (const TMenuEntry* Entry = First; Entry != Last; ++Entry) {
-        QAction* Action =
-            Menu->addAction(MainMenuImages.Icon(Entry->Glyph), QString::fromUtf16(Entry->Caption));
-        Action->setObjectName(QLatin1String(Entry->Name));
-        Action->setIconVisibleInMenu(true);
-        const THandler Click = Entry->Click;
-        connect(Action, &QAction::triggered, this, [this, Click, Action] { Run(Click, Action); });
-        this->*(Entry->Entry) = Action;
-    }
-}
-
-void TMainForm::CreateToolBar()
+void TMainForm::CreateControls()
 {
     ToolBar = new TToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -208,68 +164,98 @@ void TMainForm::CreateToolBar()
     auto* Row = new QHBoxLayout(ToolBar);
     Row->setContentsMargins(ToolBarMargins);
     Row->setSpacing(0);
-    for (const TToolItem& Item : ToolBarItems) {
-        AddToolItem(Item);
-    }
-    Row->addStretch();
-}
-
-void TMainForm::AddToolItem(const TToolItem& Item)
-{
-    const QSize Size(ItemWidth(Item.Kind), ButtonHeight);
-    if (Item.Kind == TItemKind::Separator) {
-        auto* Separator = new QFrame(ToolBar);
-        Separator->setObjectName(QLatin1String(Item.Name));
-        Separator->setFrameStyle(QFrame::VLine | QFrame::Sunken);
-        Separator->setFixedSize(Size);
-        ToolBar->layout()->addWidget(Separator);
-        this->*(Item.Separator) = Separator;
-        return;
-    }
-    auto* Button = new QToolButton(ToolBar);
-    Button->setObjectName(QLatin1String(Item.Name));
-    Button->setStyle(HintStyle);
-    Button->setFixedSize(Size);
-    Button->setAutoRaise(true);
-    Button->setFocusPolicy(Qt::NoFocus);
-    Button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    Button->setIconSize(GlyphSize);
-    Button->setIcon(MainMenuImages.Icon(Item.Glyph));
-    Button->setToolTip(QString::fromUtf16(Item.Hint));
-    Button->setAccessibleName(Button->toolTip());
-    Button->setToolTipDuration(HintDurationMs);
-    if (Item.Kind == TItemKind::DropDown) {
-        Button->setPopupMode(QToolButton::MenuButtonPopup);
-        if (Item.Menu != nullptr) {
-            Button->setMenu(this->*(Item.Menu));
-            ForgetHoverWhenMenuCloses(Button);
+    TPopupMenu* Menu = nullptr;
+    for (const TControlRow& Control : ControlRows) {
+        switch (Control.Kind) {
+            case Separator:
+                AddSeparator(Control);
+                break;
+            case Button:
+                AddToolButton(Control, CreateAction(Control), nullptr);
+                break;
+            case DropDown:
+                Menu = Control.Menu != nullptr ? CreateMenu(Control.Menu) : nullptr;
+                AddToolButton(Control, CreateAction(Control), Menu);
+                break;
+            case MenuEntry:
+                Menu->addAction(CreateAction(Control));
+                break;
         }
     }
-    if (Item.Click != nullptr) {
-        const THandler Click = Item.Click;
-        connect(Button, &QToolButton::clicked, this, [this, Click, Button] { Run(Click, Button); });
+    Row->addStretch();
+    // The symbols menu has no entries and belongs to no button.
+    CreateMenu("SymbolsMenu");
+}
+
+QAction* TMainForm::CreateAction(const TControlRow& Row)
+{
+    const QString Text = QString::fromUtf16(Row.Text);
+    auto* Action = new QAction(MainMenuImages.Icon(Row.Glyph), Text, this);
+    Action->setObjectName(QLatin1String(Row.Name));
+    Action->setIconVisibleInMenu(true);
+    if (Row.Kind != MenuEntry) {
+        // Unset, the hint would be the text without its trailing dots.
+        Action->setToolTip(Text);
     }
-    ToolBar->layout()->addWidget(Button);
-    this->*(Item.Button) = Button;
+    if (const THandler Click = Row.Click) {
+        // The failure boundary: what escapes the handler goes to the error box.
+        connect(Action, &QAction::triggered, this,
+                [this, Click, Action] { RunGuarded(this, [&] { (this->*Click)(Action); }); });
+    }
+    return Action;
+}
+
+void TMainForm::AddToolButton(const TControlRow& Row, QAction* Action, TPopupMenu* Menu)
+{
+    auto* Shown = new QToolButton(ToolBar);
+    Shown->setObjectName(QLatin1String(Row.Name));
+    Shown->setStyle(HintStyle);
+    Shown->setFixedSize(ItemWidth(Row.Kind), ButtonHeight);
+    Shown->setAutoRaise(true);
+    Shown->setFocusPolicy(Qt::NoFocus);
+    Shown->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    Shown->setIconSize(GlyphSize);
+    Shown->setDefaultAction(Action);
+    Shown->setAccessibleName(Action->toolTip());
+    Shown->setToolTipDuration(HintDurationMs);
+    if (Row.Kind == DropDown) {
+        Shown->setPopupMode(QToolButton::MenuButtonPopup);
+        if (Menu != nullptr) {
+            Shown->setMenu(Menu);
+            ForgetHoverWhenMenuCloses(Shown, Menu);
+        }
+    }
+    ToolBar->layout()->addWidget(Shown);
+}
+
+void TMainForm::AddSeparator(const TControlRow& Row)
+{
+    auto* Line = new QFrame(ToolBar);
+    Line->setObjectName(QLatin1String(Row.Name));
+    Line->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+    Line->setFixedSize(ItemWidth(Row.Kind), ButtonHeight);
+    ToolBar->layout()->addWidget(Line);
+}
+
+TPopupMenu* TMainForm::CreateMenu(const char* Name)
+{
+    auto* Menu = new TPopupMenu(this);
+    Menu->setObjectName(QLatin1String(Name));
+    return Menu;
 }
 
 // The menu's popup takes the pointer's events while it is open, so the button never hears
 // that the pointer left it and would keep its raised frame. When the menu closes, the button
 // is told where the pointer is now.
-void TMainForm::ForgetHoverWhenMenuCloses(QToolButton* Button)
+void TMainForm::ForgetHoverWhenMenuCloses(QWidget* Owner, TPopupMenu* Menu)
 {
-    connect(Button->menu(), &QMenu::aboutToHide, Button, [Button] {
-        const bool Over = Button->rect().contains(Button->mapFromGlobal(QCursor::pos()));
-        if (Button->underMouse() != Over) {
-            Button->setAttribute(Qt::WA_UnderMouse, Over);
-            Button->update();
+    connect(Menu, &QMenu::aboutToHide, Owner, [Owner] {
+        const bool Over = Owner->rect().contains(Owner->mapFromGlobal(QCursor::pos()));
+        if (Owner->underMouse() != Over) {
+            Owner->setAttribute(Qt::WA_UnderMouse, Over);
+            Owner->update();
         }
     });
-}
-
-void TMainForm::Run(THandler Handler, QObject* Sender)
-{
-    RunGuarded(this, [this, Handler, Sender] { (this->*Handler)(Sender); });
 }
 
 void TMainForm::FrameString(const QString& Opening, const QString& Closing)
@@ -302,33 +288,18 @@ void TMainForm::RunSnippet(TSnippet Snippet)
 void TMainForm::OpenButtonClick(QObject*)
 {
     if (OpenDialog->Execute()) {
-        LoadDocument(OpenDialog->FileName);
+        LoadDocument(*BBMemo, OpenDialog->FileName);
     }
 }
 
 void TMainForm::SaveButtonClick(QObject*)
 {
     if (SaveDialog->Execute()) {
-        SaveDocument(SaveDialog->FileName);
+        SaveDocument(*BBMemo, SaveDialog->FileName);
     }
 }
 
-void TMainForm::LoadDocument(const QString& FileName)
-{
-    BBMemo->ReplaceWholeText(ReadDocument(FileName));
-}
-
-void TMainForm::SaveDocument(const QString& FileName)
-{
-    // Encoded straight from the editor's own text: for a huge post this spares a copy of
-    // it with CR LF, and writes the same bytes.
-    WriteDocument(FileName, EncodeDocument(BBMemo->EditorText()));
-}
-
-void TMainForm::QuoteDateClick(QObject*)
-{
-    RunDatedQuote(*BBMemo, Framer(), RegionalFormats, Clock);
-}
+void TMainForm::QuoteDateClick(QObject*) { RunDatedQuote(*BBMemo, Framer(), FFormats, FClock); }
 void TMainForm::QuoteNameClick(QObject*) { RunPrompted(PromptedCommands::QuoteName); }
 void TMainForm::ImageButtonClick(QObject*) { RunPrompted(PromptedCommands::Image); }
 void TMainForm::LinkButtonClick(QObject*) { RunPrompted(PromptedCommands::Link); }

@@ -8,9 +8,8 @@
 #include "TagCommands.h"
 
 struct TPromptedCommand;
+struct TControlRow;
 class QAction;
-class QFrame;
-class QToolButton;
 class TBBMemo;
 class TDocumentDialog;
 class THintStyle;
@@ -18,21 +17,24 @@ class TPopupMenu;
 class TToolBar;
 
 // The main window: the tool bar with its drop-down menus above the editing area. Every tool
-// button and menu entry runs one click handler; the handlers take the clicked control,
-// ignore it and return nothing.
+// button and menu entry shows one action, made from its row of the control table; the action
+// runs one click handler, which takes the clicked control, ignores it and returns nothing.
 class TMainForm : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TMainForm(QWidget* Parent = nullptr);
+    // Quotations are dated by the clock in the regional formats, which must outlive the
+    // window; whoever owns them keeps them up to date.
+    TMainForm(const TRegionalFormats& Formats, TClock Clock, QWidget* Parent = nullptr);
+    TMainForm(TRegionalFormats&&, TClock, QWidget* = nullptr) = delete;
+
+    // The editing area.
+    TBBMemo& Memo() const { return *BBMemo; }
 
     // Wraps the selection in the opening and the closing text.
     void FrameString(const QString& Opening, const QString& Closing);
 
-    // The open and save commands past their dialogs.
-    void LoadDocument(const QString& FileName);
-    void SaveDocument(const QString& FileName);
-
+    using THandler = void (TMainForm::*)(QObject*);
     void OpenButtonClick(QObject* Sender);
     void SaveButtonClick(QObject* Sender);
     void CodeButtonClick(QObject* Sender);
@@ -64,71 +66,24 @@ public:
     void LightGreenButtonClick(QObject* Sender);
     void WhiteButtonClick(QObject* Sender);
 
-    // The clock that dates quotations.
-    TClock Clock = [] { return QDateTime::currentDateTime(); };
-
-    TToolBar* ToolBar = nullptr;
-    QToolButton* QuoteButton = nullptr;
-    TImageList MainMenuImages;
-    TBBMemo* BBMemo = nullptr;
-    QToolButton* OpenButton = nullptr;
-    TDocumentDialog* OpenDialog = nullptr;
-    QToolButton* SaveButton = nullptr;
-    TDocumentDialog* SaveDialog = nullptr;
-    TPopupMenu* QuoteMenu = nullptr;
-    QAction* QuoteName = nullptr;
-    QAction* QuoteDate = nullptr;
-    QFrame* Separator1 = nullptr;
-    QToolButton* ImageButton = nullptr;
-    QFrame* Separator2 = nullptr;
-    QToolButton* LinkButton = nullptr;
-    QToolButton* EMailButton = nullptr;
-    QFrame* Separator3 = nullptr;
-    QToolButton* Bold = nullptr;
-    QToolButton* BoldItalicButton = nullptr;
-    QToolButton* ItalicButton = nullptr;
-    QToolButton* UnderlinedButton = nullptr;
-    QToolButton* StrikeButton = nullptr;
-    QToolButton* ImhoButton = nullptr;
-    QToolButton* PostScriptumButton = nullptr;
-    QFrame* Separator4 = nullptr;
-    QToolButton* LeftButton = nullptr;
-    QToolButton* CenterButton = nullptr;
-    QToolButton* RightButton = nullptr;
-    QFrame* Separator5 = nullptr;
-    QToolButton* SymbolsButton = nullptr;
-    TPopupMenu* SymbolsMenu = nullptr;
-    QToolButton* CodeButton = nullptr;
-    QToolButton* ColorButton = nullptr;
-    TPopupMenu* ColorsMenu = nullptr;
-    QAction* RedButton = nullptr;
-    QAction* GreenButton = nullptr;
-    QAction* BlueButton = nullptr;
-    QAction* OrangeButton = nullptr;
-    QAction* YellowButton = nullptr;
-    QAction* VioletButton = nullptr;
-    QAction* GreyButton = nullptr;
-    QAction* BrownButton = nullptr;
-    QAction* LightGreenButton = nullptr;
-    QAction* WhiteButton = nullptr;
-
-    // Rows of the tables from which the tool bar and the menus are made.
-    using THandler = void (TMainForm::*)(QObject*);
-    struct TToolItem;
-    struct TMenuEntry;
-
 private:
-    void CreateMenus();
-    void CreateToolBar();
-    void ForgetHoverWhenMenuCloses(QToolButton* Button);
-    void AddToolItem(const TToolItem& Item);
-    void FillMenu(TPopupMenu* Menu, const TMenuEntry* First, const TMenuEntry* Last);
-    // Runs the handler for the clicked control; a failure goes to the error box.
-    void Run(THandler Handler, QObject* Sender);
+    void CreateControls();
+    QAction* CreateAction(const TControlRow& Row);
+    void AddToolButton(const TControlRow& Row, QAction* Action, TPopupMenu* Menu);
+    void AddSeparator(const TControlRow& Row);
+    TPopupMenu* CreateMenu(const char* Name);
+    void ForgetHoverWhenMenuCloses(QWidget* Owner, TPopupMenu* Menu);
     TFrameString Framer();
     void RunTag(TTag Tag);
     void RunPrompted(const TPromptedCommand& Command);
     void RunSnippet(TSnippet Snippet);
 
+    const TRegionalFormats& FFormats;
+    const TClock FClock;
+    TImageList MainMenuImages;
     THintStyle* HintStyle = nullptr;
+    TToolBar* ToolBar = nullptr;
+    TBBMemo* BBMemo = nullptr;
+    TDocumentDialog* OpenDialog = nullptr;
+    TDocumentDialog* SaveDialog = nullptr;
 };
