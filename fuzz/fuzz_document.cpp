@@ -1,4 +1,6 @@
-// Any bytes of a document file, loaded and saved by the main window's own document code:
+// Any bytes of a document file, loaded into the editor and saved by the open and save
+// commands' own functions:
+// - the saved bytes are the editor's whole text in UTF-8, written in one pass;
 // - the saved bytes are valid UTF-8, every line break is CR LF and no paragraph separator
 //   (U+2029) is left in them;
 // - the text the editor gives after loading has no lone CR or LF;
@@ -15,10 +17,10 @@
 #include <cstdlib>
 
 #include "BBMemo.h"
-#include "MainUnit.h"
+#include "DocumentFiles.h"
 
 namespace {
-TMainForm* Form = nullptr;
+TBBMemo* Memo = nullptr;
 QTemporaryDir* Folder = nullptr;
 
 [[noreturn]] void Fail(const char* Property)
@@ -68,14 +70,14 @@ bool OnlyCrLfBreaks(QByteArrayView Bytes)
 
 bool OnlyCrLfBreaks(const QString& Text) { return OnlyCrLfBreaks(QByteArrayView(Text.toUtf8())); }
 
-// Loads the file into the window's editor and saves it again; gives the saved bytes.
+// Loads the file into the editor and saves it again; gives the saved bytes.
 QByteArray LoadAndSave(const QByteArray& Bytes)
 {
     const QString In = Folder->filePath(QStringLiteral("in.bbc"));
     const QString Out = Folder->filePath(QStringLiteral("out.bbc"));
     WriteFile(In, Bytes);
-    Form->LoadDocument(In);
-    Form->SaveDocument(Out);
+    LoadDocument(*Memo, In);
+    SaveDocument(*Memo, Out);
     return ReadFile(Out);
 }
 }  // namespace
@@ -88,7 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Folder = QDir(QStringLiteral("/dev/shm")).exists()
                  ? new QTemporaryDir(QStringLiteral("/dev/shm/fuzz_document-XXXXXX"))
                  : new QTemporaryDir;
-    Form = new TMainForm;
+    Memo = new TBBMemo;
     return 0;
 }
 
@@ -96,9 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     const QByteArray Bytes(reinterpret_cast<const char*>(Data), qsizetype(Size));
     const QByteArray Saved = LoadAndSave(Bytes);
-    const QString Loaded = Form->Memo().WholeText();
+    const QString Loaded = Memo->WholeText();
     if (!OnlyCrLfBreaks(Loaded)) {
         Fail("the loaded text has a lone CR or LF");
+    }
+    if (Saved != Loaded.toUtf8()) {
+        Fail("the saved bytes are not the editor's text in UTF-8");
     }
     if (!IsUtf8(Saved)) {
         Fail("the saved bytes are not UTF-8");
@@ -113,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     if (Plain && IsUtf8(Bytes) && Saved != Bytes) {
         Fail("UTF-8 without line breaks did not save back byte for byte");
     }
-    if (LoadAndSave(Saved) != Saved || Form->Memo().WholeText() != Loaded) {
+    if (LoadAndSave(Saved) != Saved || Memo->WholeText() != Loaded) {
         Fail("loading the saved file did not give the same text");
     }
     return 0;
