@@ -3,15 +3,13 @@
 // mode puts the line and a line break at the start of the row that holds the selection's
 // later end, as the real layout reports the rows.
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "BBMemo.h"
+#include "EditorState.h"
 #include "Framing.h"
 
 namespace {
@@ -24,22 +22,13 @@ const QString Alphabet = QStringLiteral("ab cd\t\r\nЖ\u00A0xyz  ");
 QList<qsizetype> RowStarts()
 {
     QList<qsizetype> Starts;
-    qsizetype Base = 0;
-    for (QTextBlock Block = Memo->document()->begin(); Block.isValid(); Block = Block.next()) {
-        Memo->document()->documentLayout()->blockBoundingRect(Block);
-        const QTextLayout* Layout = Block.layout();
-        for (int Row = 0; Row < Layout->lineCount(); ++Row) {
-            Starts << Base + Layout->lineAt(Row).textStart();
-        }
-        Base += Block.length() + 1;  // the block's characters and its CR LF
+    for (const int Start : EditorState::DocumentRowStarts(*Memo->document())) {
+        Starts << EditorState::CrLfOffset(*Memo, Start);
     }
     return Starts;
 }
 
-qsizetype CrLfOffset(int Position)
-{
-    return Position + Memo->document()->findBlock(Position).blockNumber();
-}
+qsizetype CrLfOffset(int Position) { return EditorState::CrLfOffset(*Memo, Position); }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)

@@ -2,11 +2,15 @@
 
 // Describes an editor's text, caret and selection as one string, so a test can set up and
 // check a state at a glance: "|" marks the caret and "^" the anchor of a selection. Line
-// breaks are CR LF, as the commands see them.
+// breaks are CR LF, as the commands see them. Also the conversions between Qt's positions
+// and offsets in that text, and the display rows as the real layout reports them.
 
+#include <QAbstractTextDocumentLayout>
+#include <QList>
 #include <QString>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include "BBMemo.h"
 
@@ -45,6 +49,29 @@ inline void Set(TBBMemo& Memo, const QString& Described)
 inline int CrLfOffset(const TBBMemo& Memo, int Position)
 {
     return Position + Memo.document()->findBlock(Position).blockNumber();
+}
+
+// Where each display row of the block starts within it, laying the block out first.
+inline QList<int> RowStarts(const QTextBlock& Block)
+{
+    Block.document()->documentLayout()->blockBoundingRect(Block);
+    QList<int> Starts;
+    for (int Row = 0; Row < Block.layout()->lineCount(); ++Row) {
+        Starts << Block.layout()->lineAt(Row).textStart();
+    }
+    return Starts;
+}
+
+// The Qt position where each display row of the document starts, from the top.
+inline QList<int> DocumentRowStarts(const QTextDocument& Document)
+{
+    QList<int> Starts;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        for (const int Start : RowStarts(Block)) {
+            Starts << Block.position() + Start;
+        }
+    }
+    return Starts;
 }
 
 inline QString Get(const TBBMemo& Memo)

@@ -49,6 +49,18 @@ inline TMainForm* ShownForm()
     return Form;
 }
 
+// A test of the main window: each test function gets a new window, shown.
+class TMainFormTestCase : public QObject {
+    Q_OBJECT
+
+protected:
+    TMainForm* Form = nullptr;
+
+protected slots:
+    void init() { Form = ShownForm(); }
+    void cleanup() { delete Form; }
+};
+
 // Clicks the main part of the tool button of that name, or chooses the menu entry of that
 // name.
 inline void Use(TMainForm* Form, const QString& Control)

@@ -38,13 +38,7 @@ private:
     // Where each display row of the block starts, as the real layout reports it.
     QList<int> RowStarts(int BlockNumber)
     {
-        const QTextBlock Block = Memo->document()->findBlockByNumber(BlockNumber);
-        Memo->CaretLine();  // lays the caret's block out
-        QList<int> Starts;
-        for (int Row = 0; Row < Block.layout()->lineCount(); ++Row) {
-            Starts << Block.layout()->lineAt(Row).textStart();
-        }
-        return Starts;
+        return EditorState::RowStarts(Memo->document()->findBlockByNumber(BlockNumber));
     }
 
     void PlaceCaret(int Position)
@@ -229,12 +223,8 @@ private slots:
         WordWise.setPlainText(Line);
         WordWise.show();
         QVERIFY(QTest::qWaitForWindowExposed(&WordWise));
-        const QTextBlock Expected = WordWise.document()->firstBlock();
-        WordWise.document()->documentLayout()->blockBoundingRect(Expected);
-        QList<int> ExpectedStarts;
-        for (int Row = 0; Row < Expected.layout()->lineCount(); ++Row) {
-            ExpectedStarts << Expected.layout()->lineAt(Row).textStart();
-        }
+        const QList<int> ExpectedStarts =
+            EditorState::RowStarts(WordWise.document()->firstBlock());
         QVERIFY(ExpectedStarts.size() > 5);
         PlaceCaret(Memo->document()->lastBlock().position());
         QCOMPARE(RowStarts(1), ExpectedStarts);

@@ -107,16 +107,10 @@ const QString QuoteName = QStringLiteral("Имя;Введите желаемое
 const QString ImageAddress = QStringLiteral("Изображение;Введите адрес изображения:;http://");
 }  // namespace
 
-class TPromptedCommandsTest : public QObject {
+class TPromptedCommandsTest : public MainFormDriver::TMainFormTestCase {
     Q_OBJECT
 
-private:
-    TMainForm* Form = nullptr;
-
 private slots:
-    void init() { Form = MainFormDriver::ShownForm(); }
-    void cleanup() { delete Form; }
-
     void commands_data()
     {
         QTest::addColumn<QString>("Control");

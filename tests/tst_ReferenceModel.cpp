@@ -1,16 +1,18 @@
 // A plain model of the editor and of the commands, written apart from TBBMemo, run side by
 // side with the real main window on random sequences of typing, selecting and commands.
 
-#include <QAbstractTextDocumentLayout>
 #include <QRandomGenerator>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <functional>
 
 #include "BBMemo.h"
+#include "EditorState.h"
 #include "MainFormDriver.h"
 #include "MainUnit.h"
+
+using EditorState::CrLfOffset;
+using EditorState::DocumentRowStarts;
+using EditorState::QtPosition;
 
 namespace {
 const QString Break = QStringLiteral("\r\n");
@@ -90,15 +92,6 @@ qsizetype RandomPosition(QRandomGenerator& Random, const QString& Text)
     return Position;
 }
 
-int QtPosition(const QString& Text, qsizetype Offset)
-{
-    return int(Offset - Text.left(Offset).count(Break));
-}
-
-qsizetype CrLfOffset(const TBBMemo& Memo, int Position)
-{
-    return Position + Memo.document()->findBlock(Position).blockNumber();
-}
 }  // namespace
 
 class TReferenceModelTest : public QObject {
@@ -185,26 +178,17 @@ private slots:
             Cursor.setPosition(Random.bounded(Memo.document()->characterCount()));
             Memo.setTextCursor(Cursor);
 
-            // Every row of the document as the layout reports it: (block, start in block).
-            QList<QPair<int, int>> Rows;
-            for (QTextBlock Block = Memo.document()->begin(); Block.isValid();
-                 Block = Block.next()) {
-                Memo.document()->documentLayout()->blockBoundingRect(Block);
-                for (int Row = 0; Row < Block.layout()->lineCount(); ++Row) {
-                    Rows.append({Block.position(), Block.layout()->lineAt(Row).textStart()});
-                }
-            }
+            const QList<int> Rows = DocumentRowStarts(*Memo.document());
             int Expected = 0;
             for (int Row = 0; Row < Rows.size(); ++Row) {
-                if (Rows[Row].first + Rows[Row].second <= Cursor.position()) {
+                if (Rows[Row] <= Cursor.position()) {
                     Expected = Row;
                 }
             }
             const QString Where = QStringLiteral("seed %1").arg(Seed);
             QVERIFY2(Memo.CaretLine() == Expected, qPrintable(Where));
             const QString Before = Memo.WholeText();
-            const int Start = Rows[Expected].first + Rows[Expected].second;
-            const qsizetype StartOffset = CrLfOffset(Memo, Start);
+            const qsizetype StartOffset = CrLfOffset(Memo, Rows[Expected]);
             Memo.InsertLine(Memo.CaretLine(), QStringLiteral("[b][/b]"));
             QVERIFY2(Memo.WholeText() ==
                          Before.left(StartOffset) + "[b][/b]\r\n" + Before.mid(StartOffset),

@@ -13,16 +13,10 @@
 using EditorState::Get;
 using EditorState::Set;
 
-class TTagCommandsTest : public QObject {
+class TTagCommandsTest : public MainFormDriver::TMainFormTestCase {
     Q_OBJECT
 
-private:
-    TMainForm* Form = nullptr;
-
 private slots:
-    void init() { Form = MainFormDriver::ShownForm(); }
-    void cleanup() { delete Form; }
-
     void bothModes_data()
     {
         QTest::addColumn<QString>("Control");
