@@ -75,13 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     qsizetype ExpectedCaret = 0;
     const QString Line = QStringLiteral("[b][/b]");
     if (Header.Snippet % 2 == 0 && High > Low) {
-        RunTagCommand(*Memo, Frame, TagCommand(TTag::Bold));
+        RunTagCommand(*Memo, Frame, TagCommands::Bold);
         Expected = Before.left(Low) + QStringLiteral("[b]") + Before.mid(Low, High - Low) +
                    QStringLiteral("[/b]") + Before.mid(High);
         ExpectedCaret = High + 7;
     } else {
         if (Header.Snippet % 2 == 0) {
-            RunTagCommand(*Memo, Frame, TagCommand(TTag::Bold));
+            RunTagCommand(*Memo, Frame, TagCommands::Bold);
         } else {
             RunSnippetCommand(*Memo, Line);
         }

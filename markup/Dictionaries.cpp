@@ -4,9 +4,23 @@
 #include <algorithm>
 #include <array>
 #include <hunspell/hunspell.hxx>
+#include <optional>
+#include <string>
 
 namespace {
 constexpr std::array<QStringView, 2> Languages{u"ru_RU", u"en_US"};
+
+// The word in the dictionary's encoding; nothing for a word with letters outside it, which
+// is none of the dictionary's words.
+std::optional<std::string> Encoded(QStringEncoder& Encoder, const QString& Word)
+{
+    const QByteArray Bytes = Encoder.encode(Word);
+    if (Encoder.hasError()) {
+        Encoder.resetState();
+        return std::nullopt;
+    }
+    return Bytes.toStdString();
+}
 }  // namespace
 
 TDictionaries::TDictionaries(const QString& Folder)
@@ -67,13 +81,8 @@ bool TDictionaries::AcceptsCompound(const QString& Word)
 bool TDictionaries::AcceptsWhole(const QString& Word)
 {
     for (TDictionary& Dictionary : FDictionaries) {
-        const QByteArray Bytes = Dictionary.Encoder.encode(Word);
-        // A word with letters outside the dictionary's encoding is none of its words.
-        if (Dictionary.Encoder.hasError()) {
-            Dictionary.Encoder.resetState();
-            continue;
-        }
-        if (Dictionary.Speller->spell(Bytes.toStdString())) {
+        const std::optional<std::string> Bytes = Encoded(Dictionary.Encoder, Word);
+        if (Bytes && Dictionary.Speller->spell(*Bytes)) {
             return true;
         }
     }
@@ -84,12 +93,11 @@ QStringList TDictionaries::Suggestions(const QString& Word, qsizetype Most)
 {
     QStringList Result;
     for (TDictionary& Dictionary : FDictionaries) {
-        const QByteArray Bytes = Dictionary.Encoder.encode(Word);
-        if (Dictionary.Encoder.hasError()) {
-            Dictionary.Encoder.resetState();
+        const std::optional<std::string> Bytes = Encoded(Dictionary.Encoder, Word);
+        if (!Bytes) {
             continue;
         }
-        for (const std::string& Suggestion : Dictionary.Speller->suggest(Bytes.toStdString())) {
+        for (const std::string& Suggestion : Dictionary.Speller->suggest(*Bytes)) {
             if (Result.size() >= Most) {
                 return Result;
             }

@@ -3,7 +3,6 @@
 #include <QStringDecoder>
 #include <array>
 
-
 namespace {
 // Windows-1251 from 0x80 to 0xFF. The code page leaves 0x98 unassigned; it maps to the
 // C1 control U+0098 so that the byte survives as a character of its own.

@@ -223,8 +223,7 @@ private slots:
         WordWise.setPlainText(Line);
         WordWise.show();
         QVERIFY(QTest::qWaitForWindowExposed(&WordWise));
-        const QList<int> ExpectedStarts =
-            EditorState::RowStarts(WordWise.document()->firstBlock());
+        const QList<int> ExpectedStarts = EditorState::RowStarts(WordWise.document()->firstBlock());
         QVERIFY(ExpectedStarts.size() > 5);
         PlaceCaret(Memo->document()->lastBlock().position());
         QCOMPARE(RowStarts(1), ExpectedStarts);

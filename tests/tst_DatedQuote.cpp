@@ -242,8 +242,7 @@ private slots:
         QCoreApplication::sendEvent(QCoreApplication::instance(), &Change);
         QCOMPARE(Formats, RegionalFormatsOf(QLocale::system()));
         MainFormDriver::Action(&Form, "QuoteDate")->trigger();
-        const QString Expected =
-            FormatShortDate(Formats, Now) + ' ' + FormatLongTime(Formats, Now);
+        const QString Expected = FormatShortDate(Formats, Now) + ' ' + FormatLongTime(Formats, Now);
         QVERIFY2(Form.Memo().WholeText().contains(Expected), qPrintable(Form.Memo().WholeText()));
         QVERIFY(Russian() != Formats);
     }

@@ -719,7 +719,8 @@ private slots:
                 const rlim_t Used = rlim_t(Statm.readAll().split(' ').first().toLongLong()) * 4096;
                 const rlimit Limit{Used + rlim_t(double(Need) * Share), RLIM_INFINITY};
                 ::setrlimit(RLIMIT_AS, &Limit);
-                const QString Failure = FailureOf([&] { LoadDocument(Form.Memo(), Path("large.bbc")); });
+                const QString Failure =
+                    FailureOf([&] { LoadDocument(Form.Memo(), Path("large.bbc")); });
                 if (Failure.isEmpty()) {
                     return Memo.document()->blockCount() == Lines + 1 ? QStringLiteral("loaded")
                                                                       : QStringLiteral("cut");
@@ -958,9 +959,11 @@ private slots:
         QCOMPARE(Answerer.Seen[3].Name, "");  // the open dialog's own memory
         QCOMPARE(Answerer.Seen[3].Filter, BbcFilter);
         QCOMPARE(Answerer.Seen[4].Name, "post.bbc");
-        QCOMPARE(MainFormDriver::Control<TDocumentDialog>(&Form, "SaveDialog")->FileName, Path("notes.txt"));
+        QCOMPARE(MainFormDriver::Control<TDocumentDialog>(&Form, "SaveDialog")->FileName,
+                 Path("notes.txt"));
         QCOMPARE(MainFormDriver::Control<TDocumentDialog>(&Form, "SaveDialog")->FilterIndex, 1);
-        QCOMPARE(MainFormDriver::Control<TDocumentDialog>(&Form, "OpenDialog")->FileName, Path("post.bbc"));
+        QCOMPARE(MainFormDriver::Control<TDocumentDialog>(&Form, "OpenDialog")->FileName,
+                 Path("post.bbc"));
         QCOMPARE(MainFormDriver::Control<TDocumentDialog>(&Form, "OpenDialog")->FilterIndex, 0);
     }
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -309,7 +310,7 @@ private slots:
             return List;
         };
         QCOMPARE(Captions(MenuNamed("QuoteMenu")), QStringList({QStringLiteral("Цитата с именем"),
-                                                         QStringLiteral("Цитата с датой")}));
+                                                                QStringLiteral("Цитата с датой")}));
         QCOMPARE(Captions(MenuNamed("ColorsMenu")),
                  QStringList({QStringLiteral("Красный"), QStringLiteral("Зеленый"),
                               QStringLiteral("Синий"), QStringLiteral("Оранжевый"),
@@ -320,7 +321,6 @@ private slots:
         QVERIFY(!Form->windowIcon().isNull());
     }
 
-    // A hint shows when the pointer rests on a button.
     void glyphIdentity_data()
     {
         QTest::addColumn<QString>("Control");
@@ -342,6 +342,18 @@ private slots:
         QCOMPARE(Shown, RenderedSvg(":/glyphs/" + Glyph + ".svg"));
     }
 
+    // The glyph files are the glyphs of the controls, each shown by one control.
+    void everyGlyphFileShown()
+    {
+        QStringList Shown;
+        for (const auto& [Control, Glyph] : ExpectedGlyphs) {
+            Shown << QString(Glyph) + ".svg";
+        }
+        Shown.sort();
+        QCOMPARE(QDir(":/glyphs").entryList(QDir::Files, QDir::Name), Shown);
+    }
+
+    // A hint shows when the pointer rests on a button.
     void hintShows()
     {
         QTest::mouseMove(ToolButton("Bold"), MainPart(ToolButton("Bold")));
@@ -354,7 +366,8 @@ private slots:
     void dropDownSplit()
     {
         Set(Form->Memo(), QStringLiteral("x|"));
-        QTest::mouseClick(ToolButton("QuoteButton"), Qt::LeftButton, {}, MainPart(ToolButton("QuoteButton")));
+        QTest::mouseClick(ToolButton("QuoteButton"), Qt::LeftButton, {},
+                          MainPart(ToolButton("QuoteButton")));
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
         QCOMPARE(Get(Form->Memo()), QStringLiteral("[quote][/quote]\r\n|x"));
 
@@ -383,7 +396,8 @@ private slots:
     void focusAndSelectionKept()
     {
         Set(Form->Memo(), QStringLiteral("one ^two| three"));
-        QTest::mouseClick(ToolButton("ItalicButton"), Qt::LeftButton, {}, MainPart(ToolButton("ItalicButton")));
+        QTest::mouseClick(ToolButton("ItalicButton"), Qt::LeftButton, {},
+                          MainPart(ToolButton("ItalicButton")));
         QCOMPARE(QApplication::focusWidget(), &Form->Memo());
         QCOMPARE(Get(Form->Memo()), QStringLiteral("one [i]two[/i]| three"));
 
@@ -403,8 +417,10 @@ private slots:
     void symbolsButtonInert()
     {
         Set(Form->Memo(), QStringLiteral("a^b|c"));
-        QTest::mouseClick(ToolButton("SymbolsButton"), Qt::LeftButton, {}, MainPart(ToolButton("SymbolsButton")));
-        QTest::mouseClick(ToolButton("SymbolsButton"), Qt::LeftButton, {}, ArrowPart(ToolButton("SymbolsButton")));
+        QTest::mouseClick(ToolButton("SymbolsButton"), Qt::LeftButton, {},
+                          MainPart(ToolButton("SymbolsButton")));
+        QTest::mouseClick(ToolButton("SymbolsButton"), Qt::LeftButton, {},
+                          ArrowPart(ToolButton("SymbolsButton")));
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
         QCOMPARE(Get(Form->Memo()), QStringLiteral("a^b|c"));
     }
@@ -422,8 +438,7 @@ private slots:
                 Nameless << Button->objectName();
             }
         }
-        for (QMenu* Menu :
-             {MenuNamed("QuoteMenu"), MenuNamed("ColorsMenu")}) {
+        for (QMenu* Menu : {MenuNamed("QuoteMenu"), MenuNamed("ColorsMenu")}) {
             QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(Menu);
             QCOMPARE(Interface->childCount(), Menu->actions().size());
             for (int Entry = 0; Entry < Interface->childCount(); ++Entry) {
@@ -566,7 +581,8 @@ private slots:
     // The arrow part of a drop-down button is 14 pixels wide, whatever the style.
     void dropDownArrowWidth()
     {
-        for (QToolButton* Button : {ToolButton("QuoteButton"), ToolButton("ColorButton"), ToolButton("SymbolsButton")}) {
+        for (QToolButton* Button :
+             {ToolButton("QuoteButton"), ToolButton("ColorButton"), ToolButton("SymbolsButton")}) {
             QStyleOptionToolButton Option;
             Option.initFrom(Button);
             Option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;

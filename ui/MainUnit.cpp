@@ -87,7 +87,8 @@ constexpr TControlRow ControlRows[] = {
     {"VioletButton", MenuEntry, u"Фиолетовый", "color-violet", &Form::VioletButtonClick},
     {"GreyButton", MenuEntry, u"Серый", "color-grey", &Form::GreyButtonClick},
     {"BrownButton", MenuEntry, u"Коричневый", "color-brown", &Form::BrownButtonClick},
-    {"LightGreenButton", MenuEntry, u"Светло-зеленый", "color-lightgreen", &Form::LightGreenButtonClick},
+    {"LightGreenButton", MenuEntry, u"Светло-зеленый", "color-lightgreen",
+     &Form::LightGreenButtonClick},
     {"WhiteButton", MenuEntry, u"Белый", "color-white", &Form::WhiteButtonClick},
 };
 
@@ -269,7 +270,7 @@ TFrameString TMainForm::Framer()
         [this](const QString& Opening, const QString& Closing) { FrameString(Opening, Closing); };
 }
 
-void TMainForm::RunTag(TTag Tag) { RunTagCommand(*BBMemo, Framer(), TagCommand(Tag)); }
+void TMainForm::RunTag(const TTagCommand& Tag) { RunTagCommand(*BBMemo, Framer(), Tag); }
 
 void TMainForm::RunPrompted(const TPromptedCommand& Command)
 {
@@ -280,10 +281,7 @@ void TMainForm::RunPrompted(const TPromptedCommand& Command)
     RunPromptedCommand(*BBMemo, Framer(), Ask, Command);
 }
 
-void TMainForm::RunSnippet(TSnippet Snippet)
-{
-    RunSnippetCommand(*BBMemo, SnippetCommand(Snippet));
-}
+void TMainForm::RunSnippet(QStringView Snippet) { RunSnippetCommand(*BBMemo, Snippet); }
 
 void TMainForm::OpenButtonClick(QObject*)
 {
@@ -305,26 +303,26 @@ void TMainForm::ImageButtonClick(QObject*) { RunPrompted(PromptedCommands::Image
 void TMainForm::LinkButtonClick(QObject*) { RunPrompted(PromptedCommands::Link); }
 void TMainForm::EMailButtonClick(QObject*) { RunPrompted(PromptedCommands::EMail); }
 
-void TMainForm::CodeButtonClick(QObject*) { RunTag(TTag::Code); }
-void TMainForm::QuoteButtonClick(QObject*) { RunTag(TTag::Quote); }
-void TMainForm::BoldClick(QObject*) { RunTag(TTag::Bold); }
-void TMainForm::BoldItalicButtonClick(QObject*) { RunTag(TTag::BoldItalic); }
-void TMainForm::ItalicButtonClick(QObject*) { RunTag(TTag::Italic); }
-void TMainForm::UnderlinedButtonClick(QObject*) { RunTag(TTag::Underlined); }
-void TMainForm::StrikeButtonClick(QObject*) { RunTag(TTag::Strike); }
-void TMainForm::ImhoButtonClick(QObject*) { RunSnippet(TSnippet::Imho); }
-void TMainForm::PostScriptumButtonClick(QObject*) { RunSnippet(TSnippet::PostScriptum); }
-void TMainForm::LeftButtonClick(QObject*) { RunTag(TTag::Left); }
-void TMainForm::CenterButtonClick(QObject*) { RunTag(TTag::Center); }
-void TMainForm::RightButtonClick(QObject*) { RunTag(TTag::Right); }
-void TMainForm::ColorButtonClick(QObject*) { RunTag(TTag::Color); }
-void TMainForm::RedButtonClick(QObject*) { RunTag(TTag::Red); }
-void TMainForm::GreenButtonClick(QObject*) { RunTag(TTag::Green); }
-void TMainForm::BlueButtonClick(QObject*) { RunTag(TTag::Blue); }
-void TMainForm::OrangeButtonClick(QObject*) { RunTag(TTag::Orange); }
-void TMainForm::YellowButtonClick(QObject*) { RunTag(TTag::Yellow); }
-void TMainForm::VioletButtonClick(QObject*) { RunTag(TTag::Violet); }
-void TMainForm::GreyButtonClick(QObject*) { RunTag(TTag::Grey); }
-void TMainForm::BrownButtonClick(QObject*) { RunTag(TTag::Brown); }
-void TMainForm::LightGreenButtonClick(QObject*) { RunTag(TTag::LightGreen); }
-void TMainForm::WhiteButtonClick(QObject*) { RunTag(TTag::White); }
+void TMainForm::CodeButtonClick(QObject*) { RunTag(TagCommands::Code); }
+void TMainForm::QuoteButtonClick(QObject*) { RunTag(TagCommands::Quote); }
+void TMainForm::BoldClick(QObject*) { RunTag(TagCommands::Bold); }
+void TMainForm::BoldItalicButtonClick(QObject*) { RunTag(TagCommands::BoldItalic); }
+void TMainForm::ItalicButtonClick(QObject*) { RunTag(TagCommands::Italic); }
+void TMainForm::UnderlinedButtonClick(QObject*) { RunTag(TagCommands::Underlined); }
+void TMainForm::StrikeButtonClick(QObject*) { RunTag(TagCommands::Strike); }
+void TMainForm::ImhoButtonClick(QObject*) { RunSnippet(SnippetCommands::Imho); }
+void TMainForm::PostScriptumButtonClick(QObject*) { RunSnippet(SnippetCommands::PostScriptum); }
+void TMainForm::LeftButtonClick(QObject*) { RunTag(TagCommands::Left); }
+void TMainForm::CenterButtonClick(QObject*) { RunTag(TagCommands::Center); }
+void TMainForm::RightButtonClick(QObject*) { RunTag(TagCommands::Right); }
+void TMainForm::ColorButtonClick(QObject*) { RunTag(TagCommands::Color); }
+void TMainForm::RedButtonClick(QObject*) { RunTag(TagCommands::Red); }
+void TMainForm::GreenButtonClick(QObject*) { RunTag(TagCommands::Green); }
+void TMainForm::BlueButtonClick(QObject*) { RunTag(TagCommands::Blue); }
+void TMainForm::OrangeButtonClick(QObject*) { RunTag(TagCommands::Orange); }
+void TMainForm::YellowButtonClick(QObject*) { RunTag(TagCommands::Yellow); }
+void TMainForm::VioletButtonClick(QObject*) { RunTag(TagCommands::Violet); }
+void TMainForm::GreyButtonClick(QObject*) { RunTag(TagCommands::Grey); }
+void TMainForm::BrownButtonClick(QObject*) { RunTag(TagCommands::Brown); }
+void TMainForm::LightGreenButtonClick(QObject*) { RunTag(TagCommands::LightGreen); }
+void TMainForm::WhiteButtonClick(QObject*) { RunTag(TagCommands::White); }

@@ -74,9 +74,9 @@ private:
     TPopupMenu* CreateMenu(const char* Name);
     void ForgetHoverWhenMenuCloses(QWidget* Owner, TPopupMenu* Menu);
     TFrameString Framer();
-    void RunTag(TTag Tag);
+    void RunTag(const TTagCommand& Tag);
     void RunPrompted(const TPromptedCommand& Command);
-    void RunSnippet(TSnippet Snippet);
+    void RunSnippet(QStringView Snippet);
 
     const TRegionalFormats& FFormats;
     const TClock FClock;
