@@ -505,13 +505,13 @@ private slots:
         Set(Memo, "some ^older| text");
         QTest::keyClicks(&Memo, "typed");  // something to undo, which the load must drop
         QVERIFY(Memo.document()->isUndoAvailable());
-        LoadDocument(Form.Memo(), Path("in.bbc"));
+        LoadDocument(Memo, Path("in.bbc"));
         QCOMPARE(Memo.WholeText(), Text);
         QCOMPARE(Memo.textCursor().position(), 0);
         QVERIFY(!Memo.textCursor().hasSelection());
         QVERIFY(!Memo.document()->isUndoAvailable());
 
-        SaveDocument(Form.Memo(), Path("out.bbc"));
+        SaveDocument(Memo, Path("out.bbc"));
         QCOMPARE(ReadBytes(Path("out.bbc")), Saved);
         QCOMPARE(ReadDocument(Path("out.bbc")), Text);
     }
@@ -544,9 +544,9 @@ private slots:
         WriteBytes(Path("special.bbc"), Bytes);
         TMainForm Form(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
         TBBMemo& Memo = Form.Memo();
-        LoadDocument(Form.Memo(), Path("special.bbc"));
+        LoadDocument(Memo, Path("special.bbc"));
         QCOMPARE(Memo.WholeText(), Text);
-        SaveDocument(Form.Memo(), Path("special-saved.bbc"));
+        SaveDocument(Memo, Path("special-saved.bbc"));
         QCOMPARE(ReadBytes(Path("special-saved.bbc")), Bytes);
         Memo.selectAll();
         Memo.copy();
@@ -719,8 +719,7 @@ private slots:
                 const rlim_t Used = rlim_t(Statm.readAll().split(' ').first().toLongLong()) * 4096;
                 const rlimit Limit{Used + rlim_t(double(Need) * Share), RLIM_INFINITY};
                 ::setrlimit(RLIMIT_AS, &Limit);
-                const QString Failure =
-                    FailureOf([&] { LoadDocument(Form.Memo(), Path("large.bbc")); });
+                const QString Failure = FailureOf([&] { LoadDocument(Memo, Path("large.bbc")); });
                 if (Failure.isEmpty()) {
                     return Memo.document()->blockCount() == Lines + 1 ? QStringLiteral("loaded")
                                                                       : QStringLiteral("cut");

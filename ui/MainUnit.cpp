@@ -162,9 +162,9 @@ void TMainForm::CreateControls()
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setAccessibleName(QStringLiteral("Панель инструментов"));
     ToolBar->setFixedHeight(ToolBarHeight);
-    auto* Row = new QHBoxLayout(ToolBar);
-    Row->setContentsMargins(ToolBarMargins);
-    Row->setSpacing(0);
+    auto* Items = new QHBoxLayout(ToolBar);
+    Items->setContentsMargins(ToolBarMargins);
+    Items->setSpacing(0);
     TPopupMenu* Menu = nullptr;
     for (const TControlRow& Control : ControlRows) {
         switch (Control.Kind) {
@@ -183,7 +183,7 @@ void TMainForm::CreateControls()
                 break;
         }
     }
-    Row->addStretch();
+    Items->addStretch();
     // The symbols menu has no entries and belongs to no button.
     CreateMenu("SymbolsMenu");
 }
@@ -208,25 +208,25 @@ QAction* TMainForm::CreateAction(const TControlRow& Row)
 
 void TMainForm::AddToolButton(const TControlRow& Row, QAction* Action, TPopupMenu* Menu)
 {
-    auto* Shown = new QToolButton(ToolBar);
-    Shown->setObjectName(QLatin1String(Row.Name));
-    Shown->setStyle(HintStyle);
-    Shown->setFixedSize(ItemWidth(Row.Kind), ButtonHeight);
-    Shown->setAutoRaise(true);
-    Shown->setFocusPolicy(Qt::NoFocus);
-    Shown->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    Shown->setIconSize(GlyphSize);
-    Shown->setDefaultAction(Action);
-    Shown->setAccessibleName(Action->toolTip());
-    Shown->setToolTipDuration(HintDurationMs);
+    auto* ToolButton = new QToolButton(ToolBar);
+    ToolButton->setObjectName(QLatin1String(Row.Name));
+    ToolButton->setStyle(HintStyle);
+    ToolButton->setFixedSize(ItemWidth(Row.Kind), ButtonHeight);
+    ToolButton->setAutoRaise(true);
+    ToolButton->setFocusPolicy(Qt::NoFocus);
+    ToolButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolButton->setIconSize(GlyphSize);
+    ToolButton->setDefaultAction(Action);
+    ToolButton->setAccessibleName(Action->toolTip());
+    ToolButton->setToolTipDuration(HintDurationMs);
     if (Row.Kind == DropDown) {
-        Shown->setPopupMode(QToolButton::MenuButtonPopup);
+        ToolButton->setPopupMode(QToolButton::MenuButtonPopup);
         if (Menu != nullptr) {
-            Shown->setMenu(Menu);
-            ForgetHoverWhenMenuCloses(Shown, Menu);
+            ToolButton->setMenu(Menu);
+            ForgetHoverWhenMenuCloses(ToolButton, Menu);
         }
     }
-    ToolBar->layout()->addWidget(Shown);
+    ToolBar->layout()->addWidget(ToolButton);
 }
 
 void TMainForm::AddSeparator(const TControlRow& Row)

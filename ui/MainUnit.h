@@ -34,6 +34,7 @@ public:
     // Wraps the selection in the opening and the closing text.
     void FrameString(const QString& Opening, const QString& Closing);
 
+    // The click handlers; the control table names one for each control that runs a command.
     using THandler = void (TMainForm::*)(QObject*);
     void OpenButtonClick(QObject* Sender);
     void SaveButtonClick(QObject* Sender);
