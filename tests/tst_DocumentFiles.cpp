@@ -191,6 +191,9 @@ QString OldFile(const QString& Path, unsigned Mode = 0644, uid_t Owner = 0, gid_
     return Path;
 }
 
+// A case that saves over the file it checks.
+std::pair<QString, QString> SavedOver(const QString& File) { return {File, File}; }
+
 QString MakeFolder(const QString& Path, unsigned Mode, uid_t Owner = 0, gid_t Group = 0)
 {
     QDir().mkpath(Path);
@@ -199,48 +202,46 @@ QString MakeFolder(const QString& Path, unsigned Mode, uid_t Owner = 0, gid_t Gr
     return Path;
 }
 
+// The unprivileged user's own folder in the case's folder.
+QString OwnFolder(const QString& Folder)
+{
+    return MakeFolder(Folder + "/own", 0755, Nobody, NoGroup);
+}
+
 // 123 Cyrillic letters and ".bbc": 250 bytes, too long for a temporary name beside it.
 const QString LongName = QString(123, u'ж') + ".bbc";
 
 const TSaveCase SaveCases[] = {
     {"writable file in a folder the user may not write", true,
      [](const QString& F) {
-         const QString File = OldFile(MakeFolder(F + "/shared", 0755) + "/post.bbc", 0666);
-         return std::pair{File, File};
+         return SavedOver(OldFile(MakeFolder(F + "/shared", 0755) + "/post.bbc", 0666));
      },
      "", true, true},
     {"other owner's file in a sticky folder", true,
      [](const QString& F) {
-         const QString File = OldFile(MakeFolder(F + "/sticky", 01777) + "/post.bbc", 0666);
-         return std::pair{File, File};
+         return SavedOver(OldFile(MakeFolder(F + "/sticky", 01777) + "/post.bbc", 0666));
      },
      "", true, true},
     {"file with a second hard link", true,
      [](const QString& F) {
-         const QString File = OldFile(MakeFolder(F + "/own", 0755, Nobody, NoGroup) + "/post.bbc",
-                                      0644, Nobody, NoGroup);
+         const QString File = OldFile(OwnFolder(F) + "/post.bbc", 0644, Nobody, NoGroup);
          HardLink(File, F + "/own/other.bbc");
-         return std::pair{File, File};
+         return SavedOver(File);
      },
      "", true, true, RLIM_INFINITY, "/own/other.bbc"},
     {"file with a second hard link, saved by root", false,
      [](const QString& F) {
          const QString File = OldFile(F + "/post.bbc");
          HardLink(File, F + "/other.bbc");
-         return std::pair{File, File};
+         return SavedOver(File);
      },
      "", true, true, RLIM_INFINITY, "/other.bbc"},
     {"other owner's file saved by root keeps owner, group and mode", false,
-     [](const QString& F) {
-         const QString File = OldFile(F + "/post.bbc", 0640, 1234, 5678);
-         return std::pair{File, File};
-     },
-     "", true, false},
+     [](const QString& F) { return SavedOver(OldFile(F + "/post.bbc", 0640, 1234, 5678)); }, "",
+     true, false},
     {"own file replaced atomically", true,
      [](const QString& F) {
-         const QString File = OldFile(MakeFolder(F + "/own", 0755, Nobody, NoGroup) + "/post.bbc",
-                                      0604, Nobody, NoGroup);
-         return std::pair{File, File};
+         return SavedOver(OldFile(OwnFolder(F) + "/post.bbc", 0604, Nobody, NoGroup));
      },
      "", true, false},
     {"symbolic link kept", false,
@@ -252,58 +253,31 @@ const TSaveCase SaveCases[] = {
      "", true, false},
     {"read-only file refused", true,
      [](const QString& F) {
-         const QString File = OldFile(MakeFolder(F + "/own", 0755, Nobody, NoGroup) + "/post.bbc",
-                                      0444, Nobody, NoGroup);
-         return std::pair{File, File};
+         return SavedOver(OldFile(OwnFolder(F) + "/post.bbc", 0444, Nobody, NoGroup));
      },
      "Cannot create file \"%1\". Permission denied", false, true},
     {"read-only file refused to root", false,
-     [](const QString& F) {
-         const QString File = OldFile(F + "/post.bbc", 0444);
-         return std::pair{File, File};
-     },
+     [](const QString& F) { return SavedOver(OldFile(F + "/post.bbc", 0444)); },
      "Cannot create file \"%1\". Permission denied", false, true},
     {"mode 0200 kept by root", false,
-     [](const QString& F) {
-         const QString File = OldFile(F + "/post.bbc", 0200);
-         return std::pair{File, File};
-     },
-     "", true, false},
+     [](const QString& F) { return SavedOver(OldFile(F + "/post.bbc", 0200)); }, "", true, false},
     {"mode 0464 kept by root", false,
-     [](const QString& F) {
-         const QString File = OldFile(F + "/post.bbc", 0464);
-         return std::pair{File, File};
-     },
-     "", true, false},
+     [](const QString& F) { return SavedOver(OldFile(F + "/post.bbc", 0464)); }, "", true, false},
     {"mode 4754 kept by root", false,
-     [](const QString& F) {
-         const QString File = OldFile(F + "/post.bbc", 04754);
-         return std::pair{File, File};
-     },
-     "", true, false},
+     [](const QString& F) { return SavedOver(OldFile(F + "/post.bbc", 04754)); }, "", true, false},
     {"name of 250 bytes saved over", false,
-     [](const QString& F) {
-         const QString File = OldFile(F + "/" + LongName);
-         return std::pair{File, File};
-     },
-     "", true, true},
+     [](const QString& F) { return SavedOver(OldFile(F + "/" + LongName)); }, "", true, true},
     {"name of 250 bytes saved over by its owner", true,
      [](const QString& F) {
-         const QString File = OldFile(
-             MakeFolder(F + "/own", 0755, Nobody, NoGroup) + "/" + LongName, 0644, Nobody, NoGroup);
-         return std::pair{File, File};
+         return SavedOver(OldFile(OwnFolder(F) + "/" + LongName, 0644, Nobody, NoGroup));
      },
      "", true, true},
     {"full disk on the atomic path keeps the old file", false,
-     [](const QString& F) {
-         const QString File = OldFile(F + "/post.bbc");
-         return std::pair{File, File};
-     },
-     "Stream write error", false, true, 16},
+     [](const QString& F) { return SavedOver(OldFile(F + "/post.bbc")); }, "Stream write error",
+     false, true, 16},
     {"full disk on the in-place path is refused before the file is cut", true,
      [](const QString& F) {
-         const QString File = OldFile(MakeFolder(F + "/shared", 0755) + "/post.bbc", 0666);
-         return std::pair{File, File};
+         return SavedOver(OldFile(MakeFolder(F + "/shared", 0755) + "/post.bbc", 0666));
      },
      "Stream write error", false, true, 16},
 };
