@@ -206,12 +206,10 @@ bool Draws(const QIcon& Icon)
 }
 }  // namespace
 
-class TMainFormTest : public QObject {
+class TMainFormTest : public MainFormDriver::TMainFormTestCase {
     Q_OBJECT
 
 private:
-    TMainForm* Form = nullptr;
-
     QToolButton* ToolButton(const char* Name) const { return MainFormDriver::Button(Form, Name); }
     QAction* Entry(const char* Name) const { return MainFormDriver::Action(Form, Name); }
     QMenu* MenuNamed(const char* Name) const { return MainFormDriver::Menu(Form, Name); }
@@ -242,12 +240,10 @@ private slots:
 
     void init()
     {
-        Form = new TMainForm(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
-        Form->show();
+        TMainFormTestCase::init();
         QApplication::setActiveWindow(Form);
         QVERIFY(QTest::qWaitForWindowActive(Form));
     }
-    void cleanup() { delete Form; }
 
     void windowLayout()
     {

@@ -56,11 +56,10 @@ QByteArray SavedBytes(TMainForm& Form, const QString& Path)
 }
 }  // namespace
 
-class TSpellingTest : public QObject {
+class TSpellingTest : public MainFormDriver::TMainFormTestCase {
     Q_OBJECT
 
     TDictionariesLoad SystemDictionaries;
-    TMainForm* Form = nullptr;
     TBBMemo* Memo = nullptr;
 
     // Runs Change and waits until the checker has looked at the paragraphs on screen.
@@ -88,14 +87,12 @@ private slots:
 
     void init()
     {
-        Form = MainFormDriver::ShownForm();
-        Memo = Form->findChild<TBBMemo*>(QStringLiteral("BBMemo"));
+        TMainFormTestCase::init();
+        Memo = &Form->Memo();
         Memo->CheckSpelling(SystemDictionaries);
         QSignalSpy Checked(Memo->Spelling(), &TSpellChecking::ParagraphsChecked);
         QVERIFY(Checked.wait(CheckDeadlineMs));
     }
-
-    void cleanup() { delete Form; }
 
     void underlinedWords_data()
     {
