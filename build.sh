@@ -2,6 +2,10 @@
 # Builds BB Tagsmith and runs it or its tests; installs the Debian packages it needs first.
 #   ./build.sh run    build and start the editor
 #   ./build.sh test   build and run every test
+#   ./build.sh test-as-user
+#                     run the built tests again (not the benchmarks) as an unprivileged user,
+#                     under the Russian locale, at a scale factor of 2; made if missing, the
+#                     user is tagsmith-test
 #   ./build.sh package [--install]
 #                     build the Debian package (Release, stripped) into package/ and check
 #                     it with lintian; --install also installs it and starts the installed
@@ -73,16 +77,46 @@ ensure_russian_locale() {
     "${sudo[@]}" localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
 }
 
+# Configures and builds with one of CMakePresets.json's presets.
 configure_and_build() {
-    local dir=$1; shift
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$dir" -j"$(nproc)"
+    local preset=$1; shift
+    cmake --preset "$preset" "$@"
+    cmake --build --preset "$preset" -j"$(nproc)"
+}
+
+# The user the tests run as when they must not be root.
+TEST_USER=tagsmith-test
+
+# Runs the tests built in build-test as the unprivileged test user, under the Russian locale
+# and at a scale factor of 2, where those users' machines differ from CI's.
+test_as_user() {
+    [ "$(id -u)" -eq 0 ] || { echo "test-as-user switches users, so it runs as root" >&2; exit 2; }
+    id "$TEST_USER" >/dev/null 2>&1 ||
+        useradd --system --no-create-home --shell /usr/sbin/nologin "$TEST_USER"
+    # The user must reach the test programs: every folder above them lets others pass.
+    local dir=$PWD
+    while [ "$dir" != / ]; do
+        if ! runuser -u "$TEST_USER" -- test -x "$dir"; then
+            echo "Letting others pass through $dir"
+            chmod o+x "$dir"
+        fi
+        dir=$(dirname "$dir")
+    done
+    local home
+    home=$(mktemp -d)
+    chown "$TEST_USER" "$home"
+    mkdir -p build-test/Testing
+    chown -R "$TEST_USER" build-test/Testing
+    runuser -u "$TEST_USER" -- env HOME="$home" XDG_RUNTIME_DIR="$home" LANG=ru_RU.UTF-8 \
+        LC_ALL=ru_RU.UTF-8 QT_SCALE_FACTOR=2 \
+        ctest --test-dir build-test --output-on-failure -j"$(nproc)" -LE benchmark
+    rm -rf "$home"
 }
 
 case "${1:-}" in
     run)
         install_missing "${BUILD_PACKAGES[@]}"
-        configure_and_build build -DBUILD_TESTING=OFF -DTAGSMITH_BENCHMARKS=OFF
+        configure_and_build run
         exec build/app/Tagsmith
         ;;
     test)
@@ -91,13 +125,17 @@ case "${1:-}" in
         ensure_russian_locale
         werror=OFF
         [ -n "${CI:-}" ] && werror=ON
-        configure_and_build build-test -DTAGSMITH_WERROR="$werror"
-        ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+        configure_and_build test -DTAGSMITH_WERROR="$werror"
+        ctest --preset test -j"$(nproc)"
+        ;;
+    test-as-user)
+        install_missing "${LOCALE_PACKAGES[@]}"
+        ensure_russian_locale
+        test_as_user
         ;;
     package)
         install_missing "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
-        configure_and_build build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-            -DTAGSMITH_BENCHMARKS=OFF -DTAGSMITH_WERROR="${CI:+ON}"
+        configure_and_build package -DTAGSMITH_WERROR="${CI:+ON}"
         rm -rf package
         cpack -G DEB --config build-package/CPackConfig.cmake -B build-package/cpack
         mkdir -p package
@@ -108,17 +146,16 @@ case "${1:-}" in
         install_missing "${BUILD_PACKAGES[@]}" "${DICTIONARY_PACKAGES[@]}" "${LOCALE_PACKAGES[@]}" \
             "${SANITIZE_PACKAGES[@]}"
         ensure_russian_locale
-        CC=clang CXX=clang++ configure_and_build build-sanitize -DTAGSMITH_SANITIZE=ON \
-            -DTAGSMITH_FUZZ=ON -DTAGSMITH_BENCHMARKS=OFF -DTAGSMITH_WERROR="${CI:+ON}"
+        configure_and_build sanitize -DTAGSMITH_WERROR="${CI:+ON}"
         export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp"
-        ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" -E 'package_smoke'
+        ctest --preset sanitize -j"$(nproc)"
         seconds=${2:-20}
         for target in document datetime framing; do
             fuzz_target "$target" "$seconds"
         done
         ;;
     *)
-        echo "usage: $0 run|test|package [--install]|sanitize [SECONDS]" >&2
+        echo "usage: $0 run|test|test-as-user|package [--install]|sanitize [SECONDS]" >&2
         exit 2
         ;;
 esac

@@ -16,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +35,7 @@
 #include <functional>
 
 #include "BBMemo.h"
+#include "ChildProcess.h"
 #include "DocumentDialog.h"
 #include "DocumentFiles.h"
 #include "DocumentText.h"
@@ -41,6 +44,7 @@
 #include "MainFormDriver.h"
 #include "MainUnit.h"
 #include "MemoryBudget.h"
+#include "ModalAnswerer.h"
 #include "SystemText.h"
 
 using EditorState::Get;
@@ -66,63 +70,6 @@ unsigned ModeOf(const QString& Path)
     struct stat Status {};
     ::stat(QFile::encodeName(Path).constData(), &Status);
     return Status.st_mode & 07777;
-}
-
-// The failure's message, or an empty text when the call succeeded.
-template <typename TCall>
-QString FailureOf(TCall&& Call)
-{
-    try {
-        Call();
-    } catch (const EFailure& Failure) {
-        return Failure.Message();
-    }
-    return QString();
-}
-
-// Runs Work in a child process (where limits and a dropped root cannot touch the test) and
-// gives back the text it returned. A child that is not done within a minute is killed.
-QString InChild(const std::function<QString()>& Work)
-{
-    int Pipe[2];
-    if (::pipe(Pipe) != 0) {
-        return QStringLiteral("(no pipe)");
-    }
-    const pid_t Child = ::fork();
-    if (Child == 0) {
-        const QByteArray Result = Work().toUtf8();
-        [[maybe_unused]] const ssize_t Written =
-            ::write(Pipe[1], Result.constData(), size_t(Result.size()));
-        ::_exit(0);
-    }
-    ::close(Pipe[1]);
-    QByteArray Received;
-    const QDeadlineTimer Deadline(60'000);
-    bool TimedOut = false;
-    for (;;) {
-        pollfd Readable{Pipe[0], POLLIN, 0};
-        if (::poll(&Readable, 1, int(Deadline.remainingTime())) <= 0) {
-            TimedOut = true;
-            ::kill(Child, SIGKILL);
-            break;
-        }
-        char Buffer[4096];
-        const ssize_t Read = ::read(Pipe[0], Buffer, sizeof Buffer);
-        if (Read <= 0) {
-            break;
-        }
-        Received.append(Buffer, Read);
-    }
-    ::close(Pipe[0]);
-    int Status = 0;
-    ::waitpid(Child, &Status, 0);
-    if (TimedOut) {
-        return QStringLiteral("(the child timed out)");
-    }
-    if (WIFSIGNALED(Status)) {
-        return QStringLiteral("(the child was killed by signal %1)").arg(WTERMSIG(Status));
-    }
-    return QString::fromUtf8(Received);
 }
 
 // What a test checks of a file after a save.
@@ -160,18 +107,47 @@ void HardLink(const QString& Existing, const QString& Name)
              0);
 }
 
-// The unprivileged user and group that saves run as in the table of save cases.
-constexpr uid_t Nobody = 65534;
-constexpr gid_t NoGroup = 65534;
+// Whether the test runs as root, which may make files of other users and drop to another.
+bool AsRoot() { return ::geteuid() == 0; }
+
+// The unprivileged user and group that saves run as in the table of save cases: as root,
+// nobody; otherwise the user running the test.
+uid_t User() { return AsRoot() ? 65534 : ::geteuid(); }
+gid_t UserGroup() { return AsRoot() ? 65534 : ::getegid(); }
+
+// Runs as the unprivileged user: as root, drops to nobody for good; otherwise stays.
+bool BecomeUser()
+{
+    return !AsRoot() || (::setresgid(UserGroup(), UserGroup(), UserGroup()) == 0 &&
+                         ::setgroups(0, nullptr) == 0 && ::setresuid(User(), User(), User()) == 0);
+}
+
+// Lets the test's own user write every folder under Folder again, so that it can be removed.
+void ReopenFolders(const QString& Folder)
+{
+    QDirIterator Each(Folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                      QDirIterator::Subdirectories);
+    while (Each.hasNext()) {
+        ::chmod(QFile::encodeName(Each.next()).constData(), 0755);
+    }
+}
+
+// Who saves in a case of the save table: root, which only a test run as root can do, or
+// the unprivileged user.
+enum class TSaver { Root, User };
 
 // One case of the save table: a folder made by Setup (which gives the name to save to and
 // the file whose state is checked), the user who saves, and what must hold afterwards.
 struct TSaveCase {
     const char* Name;
-    bool AsNobody;
+    TSaver Saver;
+    // Setting the case up makes files of other users, which only root can.
+    bool SetupNeedsRoot;
     std::function<std::pair<QString, QString>(const QString& Folder)> Setup;
-    // The failure's message, "%1" standing for the full name; empty when the save succeeds.
+    // The failure's message, "%1" standing for the full name and "%2" for the system's text
+    // of Error; empty when the save succeeds.
     const char* Message;
+    int Error;
     bool Saved;      // the file holds the new text; otherwise its old one
     bool SameInode;  // the file was written in place
     rlim_t FileSizeLimit = RLIM_INFINITY;
@@ -182,8 +158,9 @@ struct TSaveCase {
 const QByteArray OldText = "old text";
 const QByteArray NewText = "the new text, longer than the old one\r\n";
 
-// A file holding the old text, with that mode and owner.
-QString OldFile(const QString& Path, unsigned Mode = 0644, uid_t Owner = 0, gid_t Group = 0)
+// A file holding the old text, with that mode and owner (by default the test's own user).
+QString OldFile(const QString& Path, unsigned Mode = 0644, uid_t Owner = ::geteuid(),
+                gid_t Group = ::getegid())
 {
     WriteBytes(Path, OldText);
     Chown(Path, Owner, Group);  // first: changing the owner clears the set-id bits
@@ -191,10 +168,17 @@ QString OldFile(const QString& Path, unsigned Mode = 0644, uid_t Owner = 0, gid_
     return Path;
 }
 
+// The unprivileged user's own file.
+QString OwnFile(const QString& Path, unsigned Mode = 0644)
+{
+    return OldFile(Path, Mode, User(), UserGroup());
+}
+
 // A case that saves over the file it checks.
 std::pair<QString, QString> SavedOver(const QString& File) { return {File, File}; }
 
-QString MakeFolder(const QString& Path, unsigned Mode, uid_t Owner = 0, gid_t Group = 0)
+QString MakeFolder(const QString& Path, unsigned Mode, uid_t Owner = ::geteuid(),
+                   gid_t Group = ::getegid())
 {
     QDir().mkpath(Path);
     Chown(Path, Owner, Group);
@@ -205,81 +189,94 @@ QString MakeFolder(const QString& Path, unsigned Mode, uid_t Owner = 0, gid_t Gr
 // The unprivileged user's own folder in the case's folder.
 QString OwnFolder(const QString& Folder)
 {
-    return MakeFolder(Folder + "/own", 0755, Nobody, NoGroup);
+    return MakeFolder(Folder + "/own", 0755, User(), UserGroup());
+}
+
+// A file the unprivileged user may write, in a folder it may not: made, then the folder
+// closed, so that not even its owner may write it.
+QString WritableFileInClosedFolder(const QString& Folder)
+{
+    const QString File = OldFile(MakeFolder(Folder + "/shared", 0755) + "/post.bbc", 0666);
+    Chmod(Folder + "/shared", 0555);
+    return File;
 }
 
 // 123 Cyrillic letters and ".bbc": 250 bytes, too long for a temporary name beside it.
 const QString LongName = QString(123, u'ж') + ".bbc";
 
 const TSaveCase SaveCases[] = {
-    {"writable file in a folder the user may not write", true,
-     [](const QString& F) {
-         return SavedOver(OldFile(MakeFolder(F + "/shared", 0755) + "/post.bbc", 0666));
-     },
-     "", true, true},
-    {"other owner's file in a sticky folder", true,
+    {"writable file in a folder the user may not write", TSaver::User, false,
+     [](const QString& F) { return SavedOver(WritableFileInClosedFolder(F)); }, "", 0, true, true},
+    {"other owner's file in a sticky folder", TSaver::User, true,
      [](const QString& F) {
          return SavedOver(OldFile(MakeFolder(F + "/sticky", 01777) + "/post.bbc", 0666));
      },
-     "", true, true},
-    {"file with a second hard link", true,
+     "", 0, true, true},
+    {"file with a second hard link", TSaver::User, false,
      [](const QString& F) {
-         const QString File = OldFile(OwnFolder(F) + "/post.bbc", 0644, Nobody, NoGroup);
+         const QString File = OwnFile(OwnFolder(F) + "/post.bbc");
          HardLink(File, F + "/own/other.bbc");
          return SavedOver(File);
      },
-     "", true, true, RLIM_INFINITY, "/own/other.bbc"},
-    {"file with a second hard link, saved by root", false,
+     "", 0, true, true, RLIM_INFINITY, "/own/other.bbc"},
+    {"file with a second hard link, saved by root", TSaver::Root, false,
      [](const QString& F) {
          const QString File = OldFile(F + "/post.bbc");
          HardLink(File, F + "/other.bbc");
          return SavedOver(File);
      },
-     "", true, true, RLIM_INFINITY, "/other.bbc"},
-    {"other owner's file saved by root keeps owner, group and mode", false,
-     [](const QString& F) { return SavedOver(OldFile(F + "/post.bbc", 0640, 1234, 5678)); }, "",
+     "", 0, true, true, RLIM_INFINITY, "/other.bbc"},
+    {"set-id bits kept when written in place", TSaver::User, false,
+     [](const QString& F) {
+         const QString File = OwnFile(OwnFolder(F) + "/post.bbc", 06754);
+         HardLink(File, F + "/own/other.bbc");
+         return SavedOver(File);
+     },
+     "", 0, true, true},
+    {"own file in another group written in place", TSaver::User, true,
+     [](const QString& F) {
+         return SavedOver(OldFile(OwnFolder(F) + "/post.bbc", 0664, User(), 0));
+     },
+     "", 0, true, true},
+    {"other owner's file saved by root keeps owner, group and mode", TSaver::Root, true,
+     [](const QString& F) { return SavedOver(OldFile(F + "/post.bbc", 0640, 1234, 5678)); }, "", 0,
      true, false},
-    {"own file replaced atomically", true,
+    {"own file replaced atomically", TSaver::User, false,
+     [](const QString& F) { return SavedOver(OwnFile(OwnFolder(F) + "/post.bbc", 0604)); }, "", 0,
+     true, false},
+    {"symbolic link kept", TSaver::User, false,
      [](const QString& F) {
-         return SavedOver(OldFile(OwnFolder(F) + "/post.bbc", 0604, Nobody, NoGroup));
+         const QString File = OwnFile(OwnFolder(F) + "/post.bbc", 0640);
+         QFile::link(File, F + "/own/link.bbc");
+         return std::pair{F + "/own/link.bbc", File};
      },
-     "", true, false},
-    {"symbolic link kept", false,
-     [](const QString& F) {
-         const QString File = OldFile(F + "/post.bbc", 0640);
-         QFile::link(File, F + "/link.bbc");
-         return std::pair{F + "/link.bbc", File};
-     },
-     "", true, false},
-    {"read-only file refused", true,
-     [](const QString& F) {
-         return SavedOver(OldFile(OwnFolder(F) + "/post.bbc", 0444, Nobody, NoGroup));
-     },
-     "Cannot create file \"%1\". Permission denied", false, true},
-    {"read-only file refused to root", false,
+     "", 0, true, false},
+    {"read-only file refused", TSaver::User, false,
+     [](const QString& F) { return SavedOver(OwnFile(OwnFolder(F) + "/post.bbc", 0444)); },
+     "Cannot create file \"%1\". %2", EACCES, false, true},
+    {"read-only file refused to root", TSaver::Root, false,
      [](const QString& F) { return SavedOver(OldFile(F + "/post.bbc", 0444)); },
-     "Cannot create file \"%1\". Permission denied", false, true},
-    {"mode 0200 kept by root", false,
-     [](const QString& F) { return SavedOver(OldFile(F + "/post.bbc", 0200)); }, "", true, false},
-    {"mode 0464 kept by root", false,
-     [](const QString& F) { return SavedOver(OldFile(F + "/post.bbc", 0464)); }, "", true, false},
-    {"mode 4754 kept by root", false,
-     [](const QString& F) { return SavedOver(OldFile(F + "/post.bbc", 04754)); }, "", true, false},
-    {"name of 250 bytes saved over", false,
-     [](const QString& F) { return SavedOver(OldFile(F + "/" + LongName)); }, "", true, true},
-    {"name of 250 bytes saved over by its owner", true,
-     [](const QString& F) {
-         return SavedOver(OldFile(OwnFolder(F) + "/" + LongName, 0644, Nobody, NoGroup));
-     },
-     "", true, true},
-    {"full disk on the atomic path keeps the old file", false,
-     [](const QString& F) { return SavedOver(OldFile(F + "/post.bbc")); }, "Stream write error",
-     false, true, 16},
-    {"full disk on the in-place path is refused before the file is cut", true,
-     [](const QString& F) {
-         return SavedOver(OldFile(MakeFolder(F + "/shared", 0755) + "/post.bbc", 0666));
-     },
-     "Stream write error", false, true, 16},
+     "Cannot create file \"%1\". %2", EACCES, false, true},
+    {"mode 0200 kept by root", TSaver::Root, false,
+     [](const QString& F) { return SavedOver(OldFile(F + "/post.bbc", 0200)); }, "", 0, true,
+     false},
+    {"mode 0464 kept by root", TSaver::Root, false,
+     [](const QString& F) { return SavedOver(OldFile(F + "/post.bbc", 0464)); }, "", 0, true,
+     false},
+    {"mode 4754 kept by root", TSaver::Root, false,
+     [](const QString& F) { return SavedOver(OldFile(F + "/post.bbc", 04754)); }, "", 0, true,
+     false},
+    {"name of 250 bytes saved over by root", TSaver::Root, false,
+     [](const QString& F) { return SavedOver(OldFile(F + "/" + LongName)); }, "", 0, true, true},
+    {"name of 250 bytes saved over by its owner", TSaver::User, false,
+     [](const QString& F) { return SavedOver(OwnFile(OwnFolder(F) + "/" + LongName)); }, "", 0,
+     true, true},
+    {"full disk on the atomic path keeps the old file", TSaver::User, false,
+     [](const QString& F) { return SavedOver(OwnFile(OwnFolder(F) + "/post.bbc")); },
+     "Stream write error", 0, false, true, 16},
+    {"full disk on the in-place path is refused before the file is cut", TSaver::User, false,
+     [](const QString& F) { return SavedOver(WritableFileInClosedFolder(F)); },
+     "Stream write error", 0, false, true, 16},
 };
 
 // What a file dialog showed when it opened.
@@ -292,12 +289,11 @@ struct TSeenDialog {
 // Answers the file dialogs that open, in turn: "name:TEXT" types TEXT as the file name and
 // confirms it, "type:TEXT" only types it, "filter:N" picks filter entry N from the list with
 // the keyboard, "cancel" cancels; anything else leaves the dialog to WhileOpen.
-class TDialogAnswerer : public QObject {
+class TDialogAnswerer {
 public:
-    explicit TDialogAnswerer(QStringList Answers) : FAnswers(std::move(Answers))
+    explicit TDialogAnswerer(QStringList Answers)
+        : FAnswers(std::move(Answers)), FModal([this](QWidget* Modal) { Answer(Modal); })
     {
-        connect(&FPoll, &QTimer::timeout, this, &TDialogAnswerer::Poll);
-        FPoll.start(5);
     }
     QList<TSeenDialog> Seen;
     QStringList Boxes;
@@ -306,19 +302,8 @@ public:
     std::function<void()> WhileOpen;
 
 private:
-    void Poll()
+    void Answer(QWidget* Modal)
     {
-        QWidget* Modal = QApplication::activeModalWidget();
-        if (Modal == nullptr || !Modal->isVisible() || Modal->property("answered").toBool()) {
-            return;
-        }
-        // A file dialog lives on and opens again: it is answered once per showing.
-        Modal->setProperty("answered", true);
-        if (auto* Shown = qobject_cast<QDialog*>(Modal)) {
-            connect(
-                Shown, &QDialog::finished, Shown,
-                [Shown] { Shown->setProperty("answered", false); }, Qt::SingleShotConnection);
-        }
         if (auto* Box = qobject_cast<QMessageBox*>(Modal)) {
             Boxes << Box->text();
             BoxFormats << Box->textFormat();
@@ -368,7 +353,7 @@ private:
     }
 
     QStringList FAnswers;
-    QTimer FPoll;
+    ModalAnswerer::TModalAnswerer FModal;
 };
 }  // namespace
 
@@ -390,17 +375,11 @@ private:
         QFile(Path("readonly.bbc")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         WriteBytes(Path("readonly.bbc"), "keep");
         QFile(Path("readonly.bbc")).setPermissions(QFile::ReadOwner | QFile::ReadGroup);
-        SparseFile(Path("huge.bbc"), 3 * LargestEditorText + 1);
+        ChildProcess::SparseFile(Path("huge.bbc"), 3 * LargestEditorText + 1);
         if (!QFileInfo(Path("loop.bbc")).isSymLink()) {
             QVERIFY(QFile::link(Path("loop.bbc"), Path("loop2.bbc")));
             QVERIFY(QFile::link(Path("loop2.bbc"), Path("loop.bbc")));
         }
-    }
-
-    static void SparseFile(const QString& Name, qint64 Size)
-    {
-        QFile File(Name);
-        QVERIFY(File.open(QIODevice::WriteOnly) && File.resize(Size));
     }
 
 private slots:
@@ -595,7 +574,7 @@ private slots:
     void reasonsInTheUserLanguage()
     {
         MakeFailureFixtures();
-        const QString Result = InChild([&] {
+        const QString Result = ChildProcess::InChild([&] {
             if (std::setlocale(LC_ALL, "ru_RU.UTF-8") == nullptr) {
                 return QStringLiteral("(the ru_RU.UTF-8 locale is not installed)");
             }
@@ -608,7 +587,7 @@ private slots:
             };
             QStringList Wrong;
             for (const auto& [Error, Call] : Failures) {
-                const QString Message = FailureOf(Call);
+                const QString Message = ChildProcess::FailureOf(Call);
                 const QString Reason = SystemErrorText(Error);
                 const bool Russian = std::any_of(Reason.begin(), Reason.end(), [](QChar Ch) {
                     return Ch.script() == QChar::Script_Cyrillic;
@@ -647,75 +626,6 @@ private slots:
         QCOMPARE(ReadDocument(Version), Expected);
     }
 
-    // The largest file that can hold a text the editor takes is read (here it runs out of the
-    // memory a child is given); one byte more is refused by its size alone.
-    void fileSizeBoundary()
-    {
-#ifdef TAGSMITH_ADDRESS_SANITIZER
-        QSKIP("AddressSanitizer reserves more address space than the limit allows");
-#endif
-        SparseFile(Path("largest.bbc"), 3 * LargestEditorText);
-        SparseFile(Path("larger.bbc"), 3 * LargestEditorText + 1);
-        const QString Messages = InChild([&] {
-            const rlimit Limit{rlim_t(1) << 30, RLIM_INFINITY};
-            ::setrlimit(RLIMIT_AS, &Limit);
-            return FailureOf([&] { ReadDocument(Path("largest.bbc")); }) + '\n' +
-                   FailureOf([&] { ReadDocument(Path("larger.bbc")); });
-        });
-        QFile::remove(Path("largest.bbc"));
-        QFile::remove(Path("larger.bbc"));
-        QCOMPARE(Messages, "Cannot open file \"" + Path("largest.bbc") +
-                               "\". Cannot allocate memory\nCannot open file \"" +
-                               Path("larger.bbc") + "\". File too large");
-    }
-
-    // A text too large for the memory the process may use is refused before the editor is
-    // touched, at every limit around what it needs: loaded whole, or refused with the
-    // editor's text, caret and selection as they were, and the editor still working. Never
-    // a crash. Each limit runs in a child.
-    void textThatDoesNotFit()
-    {
-#ifdef TAGSMITH_ADDRESS_SANITIZER
-        QSKIP("AddressSanitizer reserves more address space than the limit allows");
-#endif
-        constexpr int Lines = 1'000'000;
-        const QByteArray Line = "абвгд\n";
-        WriteBytes(Path("large.bbc"), Line.repeated(Lines));
-        const qint64 Need = EditorMemoryNeed(qint64(Lines) * 6, Lines + 1);
-        QStringList Outcomes;
-        for (const double Share : {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0}) {
-            const QString Outcome = InChild([&] {
-                TMainForm Form(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
-                TBBMemo& Memo = Form.Memo();
-                Set(Memo, "keep ^this| text");
-                QFile Statm("/proc/self/statm");
-                Statm.open(QIODevice::ReadOnly);
-                const rlim_t Used = rlim_t(Statm.readAll().split(' ').first().toLongLong()) * 4096;
-                const rlimit Limit{Used + rlim_t(double(Need) * Share), RLIM_INFINITY};
-                ::setrlimit(RLIMIT_AS, &Limit);
-                const QString Failure = FailureOf([&] { LoadDocument(Memo, Path("large.bbc")); });
-                if (Failure.isEmpty()) {
-                    return Memo.document()->blockCount() == Lines + 1 ? QStringLiteral("loaded")
-                                                                      : QStringLiteral("cut");
-                }
-                QTest::keyClicks(&Memo, "x");
-                return Failure + " / " + Get(Memo);
-            });
-            Outcomes << Outcome;
-            const bool Refused = Outcome.endsWith(" / keep x| text") &&
-                                 (Outcome.startsWith("Text exceeds memo capacity") ||
-                                  Outcome.startsWith("Cannot open file"));
-            QVERIFY2(Outcome == "loaded" || Refused,
-                     qPrintable(QString::number(Share) + ": " + Outcome));
-        }
-        QVERIFY2(Outcomes.first().startsWith("Text exceeds memo capacity") ||
-                     Outcomes.first().startsWith("Cannot open file"),
-                 qPrintable(Outcomes.first()));
-        QVERIFY2(Outcomes.contains("Text exceeds memo capacity / keep x| text"),
-                 qPrintable(Outcomes.join('\n')));
-        QCOMPARE(Outcomes.last(), "loaded");
-    }
-
     void failures_data()
     {
         QTest::addColumn<QString>("Operation");
@@ -724,39 +634,40 @@ private slots:
         QTest::newRow("open a missing file")
             << "open"
             << "missing.bbc"
-            << "Cannot open file \"%1\". No such file or directory";
+            << "Cannot open file \"%1\". " + SystemErrorText(ENOENT);
         QTest::newRow("open in a missing folder")
             << "open"
             << "nope/x.bbc"
-            << "Cannot open file \"%1\". No such file or directory";
+            << "Cannot open file \"%1\". " + SystemErrorText(ENOENT);
         QTest::newRow("open a folder") << "open"
                                        << "folder"
-                                       << "Cannot open file \"%1\". Is a directory";
+                                       << "Cannot open file \"%1\". " + SystemErrorText(EISDIR);
         QTest::newRow("open a FIFO") << "open"
                                      << "fifo"
                                      << "Cannot open file \"%1\". Not a regular file";
         QTest::newRow("open a file larger than any text the editor holds")
             << "open"
             << "huge.bbc"
-            << "Cannot open file \"%1\". File too large";
+            << "Cannot open file \"%1\". " + SystemErrorText(EFBIG);
         QTest::newRow("save onto a loop of links")
             << "save"
             << "loop.bbc"
-            << "Cannot create file \"%1\". Too many levels of symbolic links";
-        QTest::newRow("save onto a folder") << "save"
-                                            << "folder"
-                                            << "Cannot create file \"%1\". Is a directory";
+            << "Cannot create file \"%1\". " + SystemErrorText(ELOOP);
+        QTest::newRow("save onto a folder")
+            << "save"
+            << "folder"
+            << "Cannot create file \"%1\". " + SystemErrorText(EISDIR);
         QTest::newRow("save onto a FIFO") << "save"
                                           << "fifo"
                                           << "Cannot create file \"%1\". Not a regular file";
         QTest::newRow("save onto a read-only file")
             << "save"
             << "readonly.bbc"
-            << "Cannot create file \"%1\". Permission denied";
+            << "Cannot create file \"%1\". " + SystemErrorText(EACCES);
         QTest::newRow("save into a missing folder")
             << "save"
             << "nope/x.bbc"
-            << "Cannot create file \"%1\". No such file or directory";
+            << "Cannot create file \"%1\". " + SystemErrorText(ENOENT);
     }
 
     // Each failure names the full path and the system's reason; a failed save leaves what
@@ -767,7 +678,7 @@ private slots:
         QFETCH(QString, Name);
         QFETCH(QString, Message);
         MakeFailureFixtures();
-        const QString Shown = FailureOf([&] {
+        const QString Shown = ChildProcess::FailureOf([&] {
             if (Operation == "open") {
                 ReadDocument(Path(Name));
             } else {
@@ -795,31 +706,35 @@ private slots:
     // Saving keeps the file the user knows, as root and as an unprivileged user: content,
     // inode where it is written in place, owner, group and mode, every name of it, and the
     // message of a failure. The save runs in a child, where the user is dropped and the
-    // file-size limit set; the program must ignore SIGXFSZ itself.
+    // file-size limit set; the program must ignore SIGXFSZ itself. Run without root, the
+    // cases that need root to be set up or to save are skipped, each on its own.
     void saveCases()
     {
         QFETCH(int, Case);
-        if (::geteuid() != 0) {
-            QSKIP("setting up other owners and dropping to another user needs root, as CI has");
-        }
         const TSaveCase& Save = SaveCases[Case];
+        if (!AsRoot() && (Save.Saver == TSaver::Root || Save.SetupNeedsRoot)) {
+            QSKIP("this case needs root, to make other users' files or to save as root");
+        }
         QTemporaryDir CaseFolder;
+        const auto Reopen = qScopeGuard([&] { ReopenFolders(CaseFolder.path()); });
         Chmod(CaseFolder.path(), 0755);
         const std::pair<QString, QString> Files = Save.Setup(CaseFolder.path());
         const QString Name = Files.first;
         const QString Checked = Files.second;
         const TFileState Before = StateOf(Checked);
-        const QString Message = InChild([&] {
-            if (Save.AsNobody &&
-                (::setresgid(NoGroup, NoGroup, NoGroup) != 0 || ::setgroups(0, nullptr) != 0 ||
-                 ::setresuid(Nobody, Nobody, Nobody) != 0)) {
+        const QString Message = ChildProcess::InChild([&] {
+            if (Save.Saver == TSaver::User && !BecomeUser()) {
                 return QStringLiteral("(could not drop root)");
             }
             const rlimit Limit{Save.FileSizeLimit, Save.FileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &Limit);
-            return FailureOf([&] { WriteDocument(Name, NewText); });
+            return ChildProcess::FailureOf([&] { WriteDocument(Name, NewText); });
         });
-        QCOMPARE(Message, QString::fromUtf8(Save.Message).arg(Name));
+        QString Expected = QString::fromUtf8(Save.Message);
+        if (Expected.contains("%1")) {
+            Expected = Expected.arg(Name, SystemErrorText(Save.Error));
+        }
+        QCOMPARE(Message, Expected);
         const TFileState After = StateOf(Checked);
         QCOMPARE(After.Content, Save.Saved ? NewText : OldText);
         QCOMPARE(After.Inode == Before.Inode, Save.SameInode);
@@ -859,17 +774,17 @@ private slots:
         WriteBytes(Path("private/post.bbc"), "secret");
         QCOMPARE(::chmod(QFile::encodeName(Folder.path()).constData(), 0711), 0);
         QCOMPARE(::chmod(QFile::encodeName(Path("private")).constData(), 0), 0);
-        const QString Messages = InChild([&] {
+        const QString Messages = ChildProcess::InChild([&] {
             if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
                 return QStringLiteral("(could not drop root)");
             }
-            return FailureOf([&] { ReadDocument(Path("private/post.bbc")); }) + '\n' +
-                   FailureOf([&] { WriteDocument(Path("private/post.bbc"), "new"); });
+            return ChildProcess::FailureOf([&] { ReadDocument(Path("private/post.bbc")); }) + '\n' +
+                   ChildProcess::FailureOf([&] { WriteDocument(Path("private/post.bbc"), "new"); });
         });
         QCOMPARE(::chmod(QFile::encodeName(Path("private")).constData(), 0700), 0);
-        QCOMPARE(Messages, "Cannot open file \"" + Path("private/post.bbc") +
-                               "\". Permission denied\n" + "Cannot create file \"" +
-                               Path("private/post.bbc") + "\". Permission denied");
+        QCOMPARE(Messages, "Cannot open file \"" + Path("private/post.bbc") + "\". " +
+                               SystemErrorText(EACCES) + "\nCannot create file \"" +
+                               Path("private/post.bbc") + "\". " + SystemErrorText(EACCES));
         QCOMPARE(ReadBytes(Path("private/post.bbc")), QByteArray("secret"));
     }
 
@@ -949,6 +864,8 @@ private slots:
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
         Set(Form.Memo(), "text|");
+        const QString Current = QDir::currentPath();
+        const auto RestoreCurrent = qScopeGuard([&] { QDir::setCurrent(Current); });
         QDir::setCurrent(Folder.path());
         TDialogAnswerer Answerer({"type:draft|cancel", "filter:1|name:plain",
                                   "name:" + Path("again"), "filter:0|name:" + Path("third")});
@@ -1011,8 +928,8 @@ private slots:
         const QString Absent = Path("<b>x</b> a&lt;b.bbc");
         TDialogAnswerer Answerer({"name:" + Absent});
         QTest::mouseClick(MainFormDriver::Button(&Form, "OpenButton"), Qt::LeftButton);
-        QCOMPARE(Answerer.Boxes,
-                 QStringList{"Cannot open file \"" + Absent + "\". No such file or directory."});
+        QCOMPARE(Answerer.Boxes, QStringList{"Cannot open file \"" + Absent + "\". " +
+                                             SystemErrorText(ENOENT) + "."});
         QCOMPARE(Answerer.BoxFormats, QList<Qt::TextFormat>{Qt::PlainText});
         QCOMPARE(Get(Form.Memo()), "ke^ep|");
         QCOMPARE(MainFormDriver::Control<TDocumentDialog>(&Form, "OpenDialog")->FileName, Absent);

@@ -4,12 +4,12 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <new>
 #include <stdexcept>
 
 #include "Failure.h"
 #include "FailureDisplay.h"
+#include "ModalAnswerer.h"
 
 namespace {
 struct TShownBox {
@@ -19,17 +19,21 @@ struct TShownBox {
     QMessageBox::StandardButtons Buttons;
 };
 
-// Records the error box that shows up next, counts it and presses its OK button.
-void AnswerNextBox(QObject* Context, TShownBox& Shown, int& Boxes)
-{
-    QTimer::singleShot(0, Context, [&Shown, &Boxes] {
-        auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(Box != nullptr);
+// Records each error box that shows up, counts it and presses its OK button.
+class TBoxAnswerer {
+public:
+    TShownBox Shown;
+    int Boxes = 0;
+
+private:
+    ModalAnswerer::TModalAnswerer FModal{[this](QWidget* Modal) {
+        auto* Box = qobject_cast<QMessageBox*>(Modal);
+        QVERIFY2(Box != nullptr, Modal->metaObject()->className());
         ++Boxes;
         Shown = {Box->windowTitle(), Box->text(), Box->icon(), Box->standardButtons()};
         QTest::keyClick(Box, Qt::Key_Return);
-    });
-}
+    }};
+};
 }  // namespace
 
 class TFailureDisplayTest : public QObject {
@@ -84,9 +88,7 @@ private slots:
         QFETCH(QString, Text);
         QWidget Window;
         Window.show();
-        TShownBox Shown;
-        int Boxes = 0;
-        AnswerNextBox(this, Shown, Boxes);
+        TBoxAnswerer Answerer;
         RunGuarded(&Window, [&] {
             if (Kind == 0) {
                 throw EFailure(QStringLiteral("Text exceeds memo capacity"));
@@ -97,11 +99,11 @@ private slots:
             throw std::runtime_error("bad thing");
         });
         // The failure went no further than the guard, and showed one box.
-        QCOMPARE(Boxes, 1);
-        QCOMPARE(Shown.Caption, QStringLiteral("BB Tagsmith v 0.1"));
-        QCOMPARE(Shown.Text, Text);
-        QCOMPARE(Shown.Icon, QMessageBox::Critical);
-        QCOMPARE(Shown.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(Answerer.Boxes, 1);
+        QCOMPARE(Answerer.Shown.Caption, QStringLiteral("BB Tagsmith v 0.1"));
+        QCOMPARE(Answerer.Shown.Text, Text);
+        QCOMPARE(Answerer.Shown.Icon, QMessageBox::Critical);
+        QCOMPARE(Answerer.Shown.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 };
 

@@ -119,14 +119,18 @@ QIcon IconOf(const TMainForm* Form, const QString& Control)
     return QIcon();
 }
 
-// The SVG file drawn at 16 by 16 on a transparent ground.
+// The SVG file drawn at 16 by 16 device-independent pixels on a transparent ground, at the
+// screen's pixel ratio as icons are.
 QImage RenderedSvg(const QString& File)
 {
-    QImage Image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    const qreal Ratio = qApp->devicePixelRatio();
+    QImage Image(QSize(16, 16) * Ratio, QImage::Format_ARGB32_Premultiplied);
     Image.fill(Qt::transparent);
     QSvgRenderer Renderer(File);
     QPainter Painter(&Image);
     Renderer.render(&Painter);
+    Painter.end();
+    Image.setDevicePixelRatio(Ratio);
     return Image;
 }
 
@@ -186,6 +190,40 @@ double InkContrast(const QImage& Glyph, const QColor& Ground)
     }
     std::sort(Ink.begin(), Ink.end(), std::greater<>());
     return Ink[Ink.size() / 10];
+}
+
+// True when the image shows the glyph somewhere inside Area (in device-independent pixels):
+// at some place, the glyph's opaque pixels are all but a few the image's own.
+bool ShowsGlyph(const QImage& Shown, const QRect& Area, const QIcon& Glyph)
+{
+    const qreal Ratio = Shown.devicePixelRatio();
+    const QImage Drawn = Glyph.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage Image = Shown.convertToFormat(QImage::Format_ARGB32);
+    const QRect Device(Area.topLeft() * Ratio, Area.size() * Ratio);
+    QList<QPoint> Opaque;
+    for (int Y = 0; Y < Drawn.height(); ++Y) {
+        for (int X = 0; X < Drawn.width(); ++X) {
+            if (qAlpha(Drawn.pixel(X, Y)) == 255) {
+                Opaque << QPoint(X, Y);
+            }
+        }
+    }
+    const auto Close = [](QRgb One, QRgb Other) {
+        return qAbs(qRed(One) - qRed(Other)) + qAbs(qGreen(One) - qGreen(Other)) +
+                   qAbs(qBlue(One) - qBlue(Other)) <=
+               24;
+    };
+    for (int Top = Device.top(); Top + Drawn.height() <= Device.bottom() + 1; ++Top) {
+        for (int Left = Device.left(); Left + Drawn.width() <= Device.right() + 1; ++Left) {
+            const qsizetype Matching = std::count_if(Opaque.begin(), Opaque.end(), [&](QPoint At) {
+                return Close(Image.pixel(Left + At.x(), Top + At.y()), Drawn.pixel(At));
+            });
+            if (Opaque.size() >= 8 && Matching * 10 >= Opaque.size() * 9) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 QPoint MainPart(const QToolButton* Button) { return {4, Button->height() / 2}; }
@@ -317,6 +355,20 @@ private slots:
         QVERIFY(!Form->windowIcon().isNull());
     }
 
+    // An open menu shows each entry's glyph beside its caption.
+    void menuShowsGlyphs()
+    {
+        for (const char* Button : {"QuoteButton", "ColorButton"}) {
+            WithMenuOpen(ToolButton(Button), [](QMenu* Menu) {
+                const QImage Shown = Menu->grab().toImage();
+                for (QAction* Entry : Menu->actions()) {
+                    QVERIFY2(ShowsGlyph(Shown, Menu->actionGeometry(Entry), Entry->icon()),
+                             qPrintable(Entry->objectName()));
+                }
+            });
+        }
+    }
+
     void glyphIdentity_data()
     {
         QTest::addColumn<QString>("Control");
@@ -352,7 +404,10 @@ private slots:
     // A hint shows when the pointer rests on a button.
     void hintShows()
     {
-        QTest::mouseMove(ToolButton("Bold"), MainPart(ToolButton("Bold")));
+        // Moved through the window, which Qt scales like a real pointer's position; the
+        // widget's overload sets the cursor's position, which is unscaled on some platforms.
+        QTest::mouseMove(Form->windowHandle(),
+                         ToolButton("Bold")->mapTo(Form, MainPart(ToolButton("Bold"))));
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), QStringLiteral("Жирный"));
     }
@@ -372,6 +427,40 @@ private slots:
             QCOMPARE(Get(Form->Memo()), QStringLiteral("[quote][/quote]\r\n|x"));
         });
         QCOMPARE(Get(Form->Memo()), QStringLiteral("[quote][/quote]\r\n|x"));
+    }
+
+    void colourEntryChosen_data()
+    {
+        QTest::addColumn<QString>("Entry");
+        QTest::addColumn<QString>("Framed");
+        const std::pair<const char*, const char*> Colours[] = {
+            {"RedButton", "red"},
+            {"GreenButton", "green"},
+            {"BlueButton", "blue"},
+            {"OrangeButton", "orange"},
+            {"YellowButton", "yellow"},
+            {"VioletButton", "purple"},
+            {"GreyButton", "gray"},
+            {"BrownButton", "brown"},
+            {"LightGreenButton", "Lawngreen"},
+            {"WhiteButton", "White"},
+        };
+        for (const auto& [Entry, Colour] : Colours) {
+            QTest::newRow(Entry) << Entry << QString("[color=%1]word[/color]|").arg(Colour);
+        }
+    }
+
+    // Each colour entry, clicked in the open menu, frames the selection in its own colour.
+    void colourEntryChosen()
+    {
+        QFETCH(QString, Entry);
+        QFETCH(QString, Framed);
+        Set(Form->Memo(), "^word|");
+        WithMenuOpen(ToolButton("ColorButton"), [&](QMenu* Menu) {
+            QTest::mouseClick(Menu, Qt::LeftButton, {},
+                              Menu->actionGeometry(MainFormDriver::Action(Form, Entry)).center());
+        });
+        QCOMPARE(Get(Form->Memo()), Framed);
     }
 
     // A right click on an entry chooses nothing and leaves the menu open.
@@ -484,14 +573,63 @@ private slots:
                          QAccessibleActionInterface::showMenuAction()),
                      DropDown);
         }
+    }
+
+    void accessibleActionsRun_data()
+    {
+        QTest::addColumn<QString>("Button");
+        QTest::addColumn<QString>("Action");
+        QTest::addColumn<QString>("Opens");
+        QTest::addColumn<QString>("After");
+        const QString Press = QAccessibleActionInterface::pressAction();
+        const QString ShowMenu = QAccessibleActionInterface::showMenuAction();
+        QTest::newRow("press a button") << "Bold" << Press << ""
+                                        << "[b][/b]\r\n|one";
+        QTest::newRow("press a drop-down button") << "QuoteButton" << Press << ""
+                                                  << "[quote][/quote]\r\n|one";
+        QTest::newRow("press a button that prompts") << "ImageButton" << Press << "TPromptDialog"
+                                                     << "[img]http://[/img]\r\n|one";
+        QTest::newRow("show the quote menu") << "QuoteButton" << ShowMenu << "QuoteMenu"
+                                             << "one|";
+        QTest::newRow("show the colour menu") << "ColorButton" << ShowMenu << "ColorsMenu"
+                                              << "one|";
+    }
+
+    // An action called through the accessibility interface does what a click does, from the
+    // event loop, after the call has returned: a menu it opens is not open yet when it
+    // returns, so an assistive tool's call is never held by it.
+    void accessibleActionsRun()
+    {
+        QFETCH(QString, Button);
+        QFETCH(QString, Action);
+        QFETCH(QString, Opens);
+        QFETCH(QString, After);
         Set(Form->Memo(), "one|");
-        Interface(ToolButton("QuoteButton"))
+        // A menu or a prompt runs a loop of its own: it is noted and closed from there.
+        QString Opened;
+        bool Returned = false;
+        bool OpenedBeforeReturn = false;
+        QTimer CloseMenus;
+        connect(&CloseMenus, &QTimer::timeout, this, [&] {
+            QWidget* Popup = QApplication::activePopupWidget();
+            QWidget* Shown = Popup != nullptr ? Popup : QApplication::activeModalWidget();
+            if (Shown != nullptr && Shown->isVisible()) {
+                Opened = Popup != nullptr ? Popup->objectName() : Shown->metaObject()->className();
+                OpenedBeforeReturn = OpenedBeforeReturn || !Returned;
+                Shown->close();
+            }
+        });
+        CloseMenus.start(5);
+        QAccessible::queryAccessibleInterface(ToolButton(qPrintable(Button)))
             ->actionInterface()
-            ->doAction(QAccessibleActionInterface::pressAction());
-        Interface(ToolButton("ColorButton"))
-            ->actionInterface()
-            ->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(Get(Form->Memo()), "[quote][/quote]\r\n[color=][/color]\r\n|one");
+            ->doAction(Action);
+        Returned = true;
+        QVERIFY(!OpenedBeforeReturn);
+        QCOMPARE(Get(Form->Memo()), "one|");
+        if (!Opens.isEmpty()) {
+            QTRY_COMPARE(Opened, Opens);
+        }
+        QTRY_COMPARE(Get(Form->Memo()), After);
     }
 
     // The prompt's entry is read as the prompt's question.
@@ -594,8 +732,12 @@ private slots:
     {
         Set(Form->Memo(), QStringLiteral("unsaved|"));
         QTimer::singleShot(0, Form, &QWidget::close);
-        // Should closing not end the loop, the loop ends here with another status.
-        QTimer::singleShot(10'000, [] { QApplication::exit(1); });
+        // Should closing not end the loop, the loop ends here with another status; the timer
+        // goes with the test.
+        QTimer Limit;
+        Limit.setSingleShot(true);
+        connect(&Limit, &QTimer::timeout, this, [] { QApplication::exit(1); });
+        Limit.start(10'000);
         QCOMPARE(QApplication::exec(), 0);
     }
 };

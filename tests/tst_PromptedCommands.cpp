@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <functional>
 
@@ -18,6 +17,7 @@
 #include "EditorState.h"
 #include "MainFormDriver.h"
 #include "MainUnit.h"
+#include "ModalAnswerer.h"
 #include "PromptDialog.h"
 
 using EditorState::Get;
@@ -36,13 +36,11 @@ struct TSeenPrompt {
 // "type:TEXT" types TEXT over the selected default and presses Enter; "ok" presses Enter;
 // "clear" empties the entry and presses Enter; "esc" presses Esc; "cancel" clicks Cancel;
 // "close" closes the dialog by its close box.
-class TPromptAnswerer : public QObject {
+class TPromptAnswerer {
 public:
     TPromptAnswerer(TMainForm* Form, QStringList Answers)
-        : FForm(Form), FAnswers(std::move(Answers))
+        : FForm(Form), FAnswers(std::move(Answers)), FModal([this](QWidget* Modal) { Poll(Modal); })
     {
-        connect(&FPoll, &QTimer::timeout, this, &TPromptAnswerer::Poll);
-        FPoll.start(5);
     }
 
     QList<TSeenPrompt> Seen;
@@ -50,14 +48,10 @@ public:
     std::function<void(TPromptDialog*)> WhileOpen;
 
 private:
-    void Poll()
+    void Poll(QWidget* Modal)
     {
-        auto* Dialog = qobject_cast<TPromptDialog*>(QApplication::activeModalWidget());
-        if (Dialog == nullptr || QApplication::activeWindow() != Dialog ||
-            Dialog->property("answered").toBool()) {
-            return;
-        }
-        Dialog->setProperty("answered", true);
+        auto* Dialog = qobject_cast<TPromptDialog*>(Modal);
+        QVERIFY2(Dialog != nullptr, Modal->metaObject()->className());
         Seen.append({Dialog->windowTitle(), Dialog->PromptLabel->text(),
                      Dialog->Entry->selectedText(), Get(FForm->Memo())});
         if (WhileOpen) {
@@ -96,7 +90,7 @@ private:
 
     TMainForm* FForm;
     QStringList FAnswers;
-    QTimer FPoll;
+    ModalAnswerer::TModalAnswerer FModal;
 };
 
 const QString LinkAddress = QStringLiteral("Ссылка;Введите URL адрес:;http://www.quorvi.ru/");

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -76,6 +77,35 @@ class TSpellingTest : public MainFormDriver::TMainFormTestCase {
         QVERIFY(CheckedAfter([&] { Memo->ReplaceWholeText(Text); }));
     }
 
+    // Opens the editor's menu as a right click at the position does, and gives it once shown.
+    QMenu* MenuAt(int Position)
+    {
+        QTextCursor At(Memo->document());
+        At.setPosition(Position);
+        const QPoint Point = Memo->cursorRect(At).center();
+        QContextMenuEvent Event(QContextMenuEvent::Mouse, Point,
+                                Memo->viewport()->mapToGlobal(Point));
+        QApplication::sendEvent(Memo->viewport(), &Event);
+        QMenu* Menu = nullptr;
+        QTest::qWaitFor(
+            [&] { return (Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
+            CheckDeadlineMs);
+        return Menu;
+    }
+
+    // The entries of the menu above its first separator, a disabled one in brackets.
+    static QStringList EntriesAboveSeparator(const QMenu& Menu)
+    {
+        QStringList Entries;
+        for (const QAction* Entry : Menu.actions()) {
+            if (Entry->isSeparator()) {
+                break;
+            }
+            Entries << (Entry->isEnabled() ? Entry->text() : "(" + Entry->text() + ")");
+        }
+        return Entries;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -112,7 +142,7 @@ private slots:
         QTest::newRow("unknown tags skipped, their text checked")
             << "[spoiler]скрытый тикст[/spoiler] [*]пункт" << QStringList{"тикст"};
         QTest::newRow("brackets that are not tags")
-            << "[ не тег ] и [примечане]" << QStringList{"примечане"};
+            << "[ не тег ] и [примечане], [note ашибка]" << QStringList{"примечане", "ашибка"};
         QTest::newRow("code contents")
             << "[code]int mian() { retrun 0; }[/code] слово" << QStringList{};
         QTest::newRow("code over several lines")
@@ -128,7 +158,7 @@ private slots:
             << QStringList{"ссылкка", "пишыте"};
         QTest::newRow("addresses in prose")
             << "Смотри https://example.com/pat/qwertyuiop?x=yz, www.saitt.ru/stranica и "
-               "vasya.pupkin@pochtta.ru"
+               "vasya.pupkin@pochtta.ru или vasyapupkin@pochtta.ru"
             << QStringList{};
         QTest::newRow("numbers and words with digits")
             << "В 2024 году 15kg, 3д модель и 1-й раз" << QStringList{};
@@ -216,31 +246,42 @@ private slots:
         QCOMPARE(UnderlinedWords(*Memo), QStringList{"ошибкка"});
     }
 
+    void suggestionsOffered_data()
+    {
+        QTest::addColumn<QString>("Word");
+        QTest::addColumn<QStringList>("Offered");
+        QTest::newRow("the first five of eight")
+            << "мамма" << QStringList{"мамам", "мама", "мамка", "мамба", "магма"};
+        QTest::newRow("a few") << "ошибкка" << QStringList{"ошибка", "ошибочка", "шибка"};
+        QTest::newRow("none") << "ыыыыы" << QStringList{"(Нет вариантов замены)"};
+    }
+
+    // The editor's menu on an underlined word starts with at most five suggestions, or a
+    // disabled entry saying there are none, then a separator and the editor's own entries.
+    void suggestionsOffered()
+    {
+        QFETCH(QString, Word);
+        QFETCH(QStringList, Offered);
+        Load("Это " + Word + " здесь");
+        QCOMPARE(UnderlinedWords(*Memo), QStringList{Word});
+        QMenu* Menu = MenuAt(5);
+        QVERIFY(Menu != nullptr);
+        const auto Close = qScopeGuard([Menu] { Menu->close(); });
+        QCOMPARE(EntriesAboveSeparator(*Menu), Offered);
+        QVERIFY(Menu->actions().size() > Offered.size() + 3);  // the editor's own entries
+    }
+
     // A suggestion chosen from the editor's menu replaces the word as typing does: the word
     // is replaced, and the usual undo brings it back.
     void suggestionReplacesWordUndoably()
     {
         Load(QStringLiteral("Привет, это ошибкка?"));
-        QCOMPARE(UnderlinedWords(*Memo), QStringList{"ошибкка"});
-        QTextCursor OnWord(Memo->document());
-        OnWord.setPosition(14);
-        const QPoint At = Memo->cursorRect(OnWord).center();
-        QContextMenuEvent Event(QContextMenuEvent::Mouse, At, Memo->viewport()->mapToGlobal(At));
-        QApplication::sendEvent(Memo->viewport(), &Event);
-        QMenu* Menu = nullptr;
-        QTRY_VERIFY((Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
-        const QList<QAction*> Entries = Menu->actions();
-        qsizetype Suggestions = 0;
-        while (Suggestions < Entries.size() && !Entries[Suggestions]->isSeparator()) {
-            ++Suggestions;
-        }
-        QVERIFY(Suggestions >= 1);
-        QVERIFY(Suggestions <= 5);
-        QVERIFY(Entries.size() > Suggestions + 3);  // the editor's own entries follow
+        QMenu* Menu = MenuAt(14);
+        QVERIFY(Menu != nullptr);
         QAction* Chosen = nullptr;
-        for (qsizetype Index = 0; Index < Suggestions; ++Index) {
-            if (Entries[Index]->text() == QStringLiteral("ошибка")) {
-                Chosen = Entries[Index];
+        for (QAction* Entry : Menu->actions()) {
+            if (Entry->text() == QStringLiteral("ошибка")) {
+                Chosen = Entry;
             }
         }
         QVERIFY2(Chosen != nullptr, "ошибка should be among the suggestions");
@@ -284,16 +325,23 @@ private slots:
     {
         QTemporaryDir Empty;
         TDictionariesLoad None = LoadDictionaries(Empty.path());
+        QFutureWatcher<std::shared_ptr<TDictionaries>> Loaded;
+        QSignalSpy Finished(&Loaded, &QFutureWatcherBase::finished);
+        Loaded.setFuture(None);
         TMainForm* Unchecked = MainFormDriver::ShownForm();
+        const auto Delete = qScopeGuard([Unchecked] { delete Unchecked; });
         auto* UncheckedMemo = Unchecked->findChild<TBBMemo*>(QStringLiteral("BBMemo"));
         UncheckedMemo->CheckSpelling(None);
         QSignalSpy Checked(UncheckedMemo->Spelling(), &TSpellChecking::ParagraphsChecked);
+        // The checker hears of the finished load in the same round of events as this watcher.
+        QTRY_COMPARE_WITH_TIMEOUT(Finished.count(), 1, CheckDeadlineMs);
+        QCoreApplication::sendPostedEvents();
         UncheckedMemo->ReplaceWholeText(QStringLiteral("Превед медвед"));
-        QVERIFY(!Checked.wait(1000));
-        QVERIFY(None.isFinished());
+        // A check would be a posted call; none runs.
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(Checked.count(), 0);
         QCOMPARE(UnderlinedWords(*UncheckedMemo), QStringList{});
         QVERIFY(Unchecked->findChildren<QMessageBox*>().isEmpty());
-        delete Unchecked;
     }
 };
 

@@ -34,12 +34,15 @@ public:
         return Names;
     }
 
+    // The action runs from the event loop once the call has returned: a prompt or a menu
+    // runs a modal loop of its own, which must not hold an assistive tool's call.
     void doAction(const QString& Action) override
     {
+        QToolButton* Pressed = Button();
         if (Action == pressAction()) {
-            Button()->click();
-        } else if (Action == showMenuAction() && Button()->menu() != nullptr) {
-            Button()->showMenu();
+            QMetaObject::invokeMethod(Pressed, &QToolButton::click, Qt::QueuedConnection);
+        } else if (Action == showMenuAction() && Pressed->menu() != nullptr) {
+            QMetaObject::invokeMethod(Pressed, &QToolButton::showMenu, Qt::QueuedConnection);
         }
     }
 
