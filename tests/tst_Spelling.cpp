@@ -87,10 +87,10 @@ class TSpellingTest : public MainFormDriver::TMainFormTestCase {
                                 Memo->viewport()->mapToGlobal(Point));
         QApplication::sendEvent(Memo->viewport(), &Event);
         QMenu* Menu = nullptr;
-        QTest::qWaitFor(
+        const bool Shown = QTest::qWaitFor(
             [&] { return (Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
             CheckDeadlineMs);
-        return Menu;
+        return Shown ? Menu : nullptr;
     }
 
     // The entries of the menu above its first separator, a disabled one in brackets.
