@@ -16,12 +16,14 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-                qt6-translations-l10n libhunspell-dev fonts-dejavu-core)
+BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libhunspell-dev)
+# What the program needs when it runs, as the package's dependencies bring it: the platform
+# plug-ins, the SVG icon engine, Qt's own translations, a font, and the Russian and English
+# dictionaries that it checks spelling with.
+RUN_PACKAGES=(qt6-qpa-plugins libqt6svg6 qt6-translations-l10n fonts-dejavu-core hunspell-ru
+              hunspell-en-us)
 # The benchmarks.
 TEST_PACKAGES=(libbenchmark-dev)
-# The Russian and English dictionaries that spell checking is tested with.
-DICTIONARY_PACKAGES=(hunspell-ru hunspell-en-us)
 # The Russian locale and the C library's Russian messages, for the tests in the user's language.
 LOCALE_PACKAGES=(locales libc-l10n)
 # The Debian package's tools and its checkers.
@@ -115,12 +117,12 @@ test_as_user() {
 
 case "${1:-}" in
     run)
-        install_missing "${BUILD_PACKAGES[@]}"
+        install_missing "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}"
         configure_and_build run
         exec build/app/Tagsmith
         ;;
     test)
-        install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${DICTIONARY_PACKAGES[@]}" \
+        install_missing "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
             "${LOCALE_PACKAGES[@]}"
         ensure_russian_locale
         werror=OFF
@@ -134,7 +136,7 @@ case "${1:-}" in
         test_as_user
         ;;
     package)
-        install_missing "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+        install_missing "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
         configure_and_build package -DTAGSMITH_WERROR="${CI:+ON}"
         rm -rf package
         cpack -G DEB --config build-package/CPackConfig.cmake -B build-package/cpack
@@ -143,7 +145,7 @@ case "${1:-}" in
         packaging/check.sh package/*.deb "${2:-}"
         ;;
     sanitize)
-        install_missing "${BUILD_PACKAGES[@]}" "${DICTIONARY_PACKAGES[@]}" "${LOCALE_PACKAGES[@]}" \
+        install_missing "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${LOCALE_PACKAGES[@]}" \
             "${SANITIZE_PACKAGES[@]}"
         ensure_russian_locale
         configure_and_build sanitize -DTAGSMITH_WERROR="${CI:+ON}"

@@ -34,6 +34,7 @@
 #include "PopupMenu.h"
 #include "PromptDialog.h"
 #include "ToolBar.h"
+#include "WindowPlacement.h"
 
 using EditorState::Get;
 using EditorState::Set;
@@ -286,18 +287,54 @@ private slots:
     void windowLayout()
     {
         QCOMPARE(Form->windowTitle(), QStringLiteral("BB Tagsmith v 0.1"));
-        QCOMPARE(Form->size(), QSize(862, 606));
+        // Run by CTest, the screen holds the described place and size.
+        const QRect Described(QPoint(217, 255), QSize(862, 606));
+        if (Form->screen()->availableGeometry().contains(Described)) {
+            QCOMPARE(Form->size(), Described.size());
+            QCOMPARE(Form->pos(), Described.topLeft());
+        } else {
+            QVERIFY(Form->screen()->availableGeometry().contains(Form->frameGeometry()));
+        }
         QCOMPARE(Form->minimumSize(), Form->maximumSize());
-        QCOMPARE(Form->pos(), QPoint(217, 255));
         QVERIFY(!(Form->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(Form->windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(Form->windowFlags() & Qt::WindowCloseButtonHint);
-        QCOMPARE(Form->findChild<QWidget*>("ToolBar")->geometry(), QRect(0, 0, 862, 29));
-        QCOMPARE(Form->Memo().geometry(), QRect(0, 29, 862, 577));
+        QCOMPARE(Form->findChild<QWidget*>("ToolBar")->geometry(), QRect(0, 0, Form->width(), 29));
+        QCOMPARE(Form->Memo().geometry(), QRect(0, 29, Form->width(), Form->height() - 29));
         QCOMPARE(QApplication::focusWidget(), &Form->Memo());
         QCOMPARE(Form->Memo().lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(Form->Memo().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(Form->Memo().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+
+    void placement_data()
+    {
+        QTest::addColumn<QRect>("Available");
+        QTest::addColumn<QRect>("Placed");
+        // The described frame: the place, and the size with a title bar of 30 pixels and
+        // borders of 1.
+        const QRect Described(217, 255, 864, 637);
+        QTest::newRow("1920 by 1080: as described") << QRect(0, 0, 1920, 1040) << Described;
+        QTest::newRow("1366 by 768: moved up")
+            << QRect(0, 0, 1366, 740) << QRect(217, 103, 864, 637);
+        QTest::newRow("1280 by 900 at scale 2: as large as the area")
+            << QRect(0, 0, 640, 436) << QRect(0, 0, 640, 436);
+        QTest::newRow("800 by 600: as large as the area")
+            << QRect(0, 0, 800, 572) << QRect(0, 0, 800, 572);
+        QTest::newRow("a panel on the left and top") << QRect(48, 32, 1872, 1048) << Described;
+        QTest::newRow("a second screen on the right")
+            << QRect(1920, 0, 1366, 740) << QRect(1920, 103, 864, 637);
+    }
+
+    // The frame keeps the described place and size wherever they fit in the screen's
+    // available area, and is all on the screen everywhere.
+    void placement()
+    {
+        QFETCH(QRect, Available);
+        QFETCH(QRect, Placed);
+        const QRect Fitted = FittedFrame(QRect(217, 255, 864, 637), Available);
+        QCOMPARE(Fitted, Placed);
+        QVERIFY(Available.contains(Fitted));
     }
 
     void toolBarItems()
@@ -630,6 +667,82 @@ private slots:
             QTRY_COMPARE(Opened, Opens);
         }
         QTRY_COMPARE(Get(Form->Memo()), After);
+    }
+
+    void menuEntriesReachable_data()
+    {
+        QTest::addColumn<QString>("Button");
+        QTest::addColumn<QStringList>("Entries");
+        QTest::addColumn<int>("Pressed");
+        QTest::addColumn<QString>("After");
+        QTest::newRow("quote menu")
+            << "QuoteButton" << QStringList{"Цитата с именем", "Цитата с датой"} << -1 << "^word|";
+        QTest::newRow("colour menu")
+            << "ColorButton"
+            << QStringList{"Красный",    "Зеленый", "Синий",      "Оранжевый",      "Желтый",
+                           "Фиолетовый", "Серый",   "Коричневый", "Светло-зеленый", "Белый"}
+            << 2 << "[color=blue]word[/color]|";
+    }
+
+    // While a drop-down menu is open, a screen reader finds it as the child of its button and
+    // its entries as menu items named by their captions, whose press action runs the entry's
+    // command once the menu has closed.
+    void menuEntriesReachable()
+    {
+        QFETCH(QString, Button);
+        QFETCH(QStringList, Entries);
+        QFETCH(int, Pressed);
+        QFETCH(QString, After);
+        Set(Form->Memo(), "^word|");
+        QAccessibleInterface* Owner =
+            QAccessible::queryAccessibleInterface(ToolButton(qPrintable(Button)));
+        QCOMPARE(Owner->childCount(), 0);
+        WithMenuOpen(ToolButton(qPrintable(Button)), [&](QMenu* Menu) {
+            QCOMPARE(Owner->childCount(), 1);
+            QAccessibleInterface* Opened = Owner->child(0);
+            QCOMPARE(Opened->object(), Menu);
+            QCOMPARE(Opened->role(), QAccessible::PopupMenu);
+            QCOMPARE(Opened->parent()->object(), Owner->object());
+            QCOMPARE(Owner->indexOfChild(Opened), 0);
+            QStringList Names;
+            for (int Index = 0; Index < Opened->childCount(); ++Index) {
+                QAccessibleInterface* Entry = Opened->child(Index);
+                QCOMPARE(Entry->role(), QAccessible::MenuItem);
+                QCOMPARE(Entry->parent()->object(), Menu);
+                QCOMPARE(Opened->indexOfChild(Entry), Index);
+                QVERIFY(Entry->actionInterface()->actionNames().contains(
+                    QAccessibleActionInterface::pressAction()));
+                QCOMPARE(Opened->childAt(Entry->rect().center().x(), Entry->rect().center().y()),
+                         Entry);
+                Names << Entry->text(QAccessible::Name);
+            }
+            QCOMPARE(Names, Entries);
+            if (Pressed >= 0) {
+                Opened->child(Pressed)->actionInterface()->doAction(
+                    QAccessibleActionInterface::pressAction());
+                QCOMPARE(Get(Form->Memo()), "^word|");
+                QTRY_VERIFY(!Menu->isVisible());  // closed by the press itself
+            }
+        });
+        QTRY_COMPARE(Get(Form->Memo()), After);
+        QCOMPARE(Owner->childCount(), 0);
+    }
+
+    // Only the editor, which has the keyboard focus, reports having it.
+    void oneFocusedObject()
+    {
+        QStringList Focused;
+        QList<QAccessibleInterface*> Left{QAccessible::queryAccessibleInterface(Form)};
+        while (!Left.isEmpty()) {
+            QAccessibleInterface* Each = Left.takeFirst();
+            if (Each->state().focused) {
+                Focused << Each->object()->objectName();
+            }
+            for (int Index = 0; Index < Each->childCount(); ++Index) {
+                Left << Each->child(Index);
+            }
+        }
+        QCOMPARE(Focused, QStringList{"BBMemo"});
     }
 
     // The prompt's entry is read as the prompt's question.

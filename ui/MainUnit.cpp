@@ -3,10 +3,13 @@
 #include <QAction>
 #include <QCursor>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "ApplicationTitle.h"
 #include "BBMemo.h"
@@ -20,6 +23,7 @@
 #include "PromptDialog.h"
 #include "PromptedCommands.h"
 #include "ToolBar.h"
+#include "WindowPlacement.h"
 
 namespace {
 // The text that FrameString joined last.
@@ -132,8 +136,7 @@ TMainForm::TMainForm(const TRegionalFormats& Formats, TClock Clock, QWidget* Par
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ApplicationTitle);
     setWindowIcon(MainIcon());
-    setFixedSize(ClientSize);
-    move(WindowPosition);
+    PlaceOnScreen();
 
     HintStyle = new THintStyle;
     HintStyle->setParent(this);
@@ -154,6 +157,44 @@ TMainForm::TMainForm(const TRegionalFormats& Formats, TClock Clock, QWidget* Par
     Layout->addWidget(ToolBar);
     Layout->addWidget(BBMemo);
     BBMemo->setFocus();
+}
+
+void TMainForm::PlaceOnScreen()
+{
+    const QMargins Frame(geometry().left() - frameGeometry().left(),
+                         geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(),
+                         frameGeometry().bottom() - geometry().bottom());
+    const QRect Described(WindowPosition, ClientSize.grownBy(Frame));
+    const QScreen* Screen = QGuiApplication::screenAt(Described.center());
+    if (Screen == nullptr) {
+        Screen = QGuiApplication::primaryScreen();
+    }
+    const QRect Placed =
+        Screen != nullptr ? FittedFrame(Described, Screen->availableGeometry()) : Described;
+    setFixedSize(Placed.size().shrunkBy(Frame));
+    move(Placed.topLeft());
+}
+
+void TMainForm::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    if (!FPlacedWithFrame) {
+        windowHandle()->installEventFilter(this);
+    }
+}
+
+bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // The window manager frames the window before it first shows it: its frame's size is
+    // known then, and the window is fitted again with it.
+    if (Watched == windowHandle() && Event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        Watched->removeEventFilter(this);
+        FPlacedWithFrame = true;
+        PlaceOnScreen();
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TMainForm::CreateControls()

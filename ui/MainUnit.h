@@ -67,7 +67,14 @@ public:
     void LightGreenButtonClick(QObject* Sender);
     void WhiteButtonClick(QObject* Sender);
 
+protected:
+    void showEvent(QShowEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
+    // Puts the window at its described place and size where that fits on the screen, and
+    // otherwise fits it to the screen.
+    void PlaceOnScreen();
     void CreateControls();
     QAction* CreateAction(const TControlRow& Row);
     void AddToolButton(const TControlRow& Row, QAction* Action, TPopupMenu* Menu);
@@ -87,4 +94,5 @@ private:
     TBBMemo* BBMemo = nullptr;
     TDocumentDialog* OpenDialog = nullptr;
     TDocumentDialog* SaveDialog = nullptr;
+    bool FPlacedWithFrame = false;
 };
