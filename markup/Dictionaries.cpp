@@ -8,7 +8,17 @@
 #include <string>
 
 namespace {
-constexpr std::array<QStringView, 2> Languages{u"ru_RU", u"en_US"};
+// A language's dictionary, and words so common that a dictionary rejecting any of them is
+// empty or damaged, and would underline every word.
+struct TLanguage {
+    QStringView Name;
+    std::array<QStringView, 3> CommonWords;
+};
+
+constexpr std::array<TLanguage, 2> Languages{{
+    {u"ru_RU", {u"и", u"не", u"что"}},
+    {u"en_US", {u"the", u"and", u"of"}},
+}};
 
 // The word in the dictionary's encoding; nothing for a word with letters outside it, which
 // is none of the dictionary's words.
@@ -21,15 +31,30 @@ std::optional<std::string> Encoded(QStringEncoder& Encoder, const QString& Word)
     }
     return Bytes.toStdString();
 }
+bool IsReadableFile(const QString& Name)
+{
+    const QFileInfo File(Name);
+    return File.isFile() && File.isReadable();
+}
 }  // namespace
+
+bool TDictionaries::AcceptsAll(TDictionary& Dictionary, const std::array<QStringView, 3>& Words)
+{
+    return std::all_of(Words.begin(), Words.end(), [&Dictionary](QStringView Word) {
+        const std::optional<std::string> Bytes = Encoded(Dictionary.Encoder, Word.toString());
+        return Bytes && Dictionary.Speller->spell(*Bytes);
+    });
+}
 
 TDictionaries::TDictionaries(const QString& Folder)
 {
-    for (const QStringView Language : Languages) {
-        const QString Base = Folder + u'/' + Language.toString();
+    for (const TLanguage& Language : Languages) {
+        const QString Base = Folder + u'/' + Language.Name.toString();
         const QString Affixes = Base + QStringLiteral(".aff");
         const QString Words = Base + QStringLiteral(".dic");
-        if (!QFileInfo(Affixes).isReadable() || !QFileInfo(Words).isReadable()) {
+        // Regular files only: a FIFO or a device would hold the loading thread, and the
+        // program's end with it, for as long as it pleases.
+        if (!IsReadableFile(Affixes) || !IsReadableFile(Words)) {
             continue;
         }
         auto Speller = std::make_unique<Hunspell>(Affixes.toLocal8Bit().constData(),
@@ -37,8 +62,10 @@ TDictionaries::TDictionaries(const QString& Folder)
         const std::string Encoding = Speller->get_dict_encoding();
         TDictionary Dictionary{std::move(Speller), QStringEncoder(Encoding.c_str()),
                                QStringDecoder(Encoding.c_str())};
-        // A dictionary in an encoding Qt cannot write is no use.
-        if (Dictionary.Encoder.isValid() && Dictionary.Decoder.isValid()) {
+        // A dictionary in an encoding Qt cannot write is no use, nor one that rejects its
+        // language's commonest words.
+        if (Dictionary.Encoder.isValid() && Dictionary.Decoder.isValid() &&
+            AcceptsAll(Dictionary, Language.CommonWords)) {
             FDictionaries.push_back(std::move(Dictionary));
         }
     }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringEncoder>
 #include <QStringList>
+#include <QStringView>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -14,7 +16,8 @@ class Hunspell;
 // mix both languages.
 class TDictionaries {
 public:
-    // Loads each dictionary found in Folder; a missing or unreadable one is left out.
+    // Loads each dictionary found in Folder; a missing, unreadable, empty or damaged one is
+    // left out, as is one that is not a regular file.
     explicit TDictionaries(const QString& Folder);
     ~TDictionaries();
     TDictionaries(const TDictionaries&) = delete;
@@ -37,6 +40,7 @@ private:
         QStringEncoder Encoder;
         QStringDecoder Decoder;
     };
+    static bool AcceptsAll(TDictionary& Dictionary, const std::array<QStringView, 3>& Words);
     std::vector<TDictionary> FDictionaries;
     // The words looked up, with the answer; forgotten all at once when there are too many.
     QHash<QString, bool> FVerdicts;

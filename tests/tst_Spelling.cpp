@@ -1,6 +1,7 @@
 // Spell checking as the user sees it: which words of a post get the red underline, what the
 // editor's menu offers for them, and that checking changes nothing of the text.
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -320,10 +321,32 @@ private slots:
         delete Plain;
     }
 
-    // Without dictionaries nothing is underlined, and nothing is said about it.
+    void noDictionaries_data()
+    {
+        QTest::addColumn<QString>("Files");
+        QTest::newRow("none") << "none";
+        QTest::newRow("empty files") << "empty";
+        QTest::newRow("damaged files") << "damaged";
+        QTest::newRow("FIFOs") << "fifo";
+    }
+
+    // Without usable dictionaries nothing is underlined, and nothing is said about it. A
+    // dictionary that is empty or damaged counts as missing, and a FIFO is never read.
     void noDictionaries()
     {
+        QFETCH(QString, Files);
         QTemporaryDir Empty;
+        for (const char* Name : {"ru_RU.aff", "ru_RU.dic", "en_US.aff", "en_US.dic"}) {
+            const QString Path = Empty.filePath(Name);
+            if (Files == "fifo") {
+                QCOMPARE(::mkfifo(QFile::encodeName(Path).constData(), 0644), 0);
+            } else if (Files != "none") {
+                QFile File(Path);
+                QVERIFY(File.open(QIODevice::WriteOnly));
+                File.write(Files == "damaged" ? QByteArray("\x01\xff SET x\n3\n\xfe\x00z\n", 16)
+                                              : QByteArray());
+            }
+        }
         TDictionariesLoad None = LoadDictionaries(Empty.path());
         QFutureWatcher<std::shared_ptr<TDictionaries>> Loaded;
         QSignalSpy Finished(&Loaded, &QFutureWatcherBase::finished);

@@ -6,28 +6,35 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 
 namespace {
 // The signal handler only writes a byte here; the event loop reads it and closes the window.
+// Neither end blocks: a full socket means a request is pending already, so the handler
+// drops its byte instead of waiting for a loop that may be busy or gone.
 int RequestSocket[2] = {-1, -1};
 
 void OnSignal(int)
 {
+    const int SavedError = errno;
     const char Byte = 1;
     [[maybe_unused]] const ssize_t Written = ::write(RequestSocket[0], &Byte, 1);
+    errno = SavedError;
 }
 }  // namespace
 
 void CloseOnTerminationRequest(QWidget& Window)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, RequestSocket) != 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, RequestSocket) != 0) {
         return;
     }
     auto* Notifier = new QSocketNotifier(RequestSocket[1], QSocketNotifier::Read, &Window);
     QObject::connect(Notifier, &QSocketNotifier::activated, &Window, [&Window] {
-        char Byte = 0;
-        [[maybe_unused]] const ssize_t Read = ::read(RequestSocket[1], &Byte, 1);
+        // Every request that arrived so far asks the same.
+        char Bytes[256];
+        while (::read(RequestSocket[1], Bytes, sizeof Bytes) > 0) {
+        }
         Window.close();
     });
     struct sigaction Action {};

@@ -1,0 +1,78 @@
+// The program itself, run as a user or the desktop runs it: how it ends when asked to, and
+// what it says where it cannot start.
+
+#include <signal.h>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTest>
+
+namespace {
+constexpr int DeadlineMs = 20'000;
+
+// True once the process has its handler for the signal in place.
+bool Catches(qint64 Process, int Signal)
+{
+    QFile Status(QStringLiteral("/proc/%1/status").arg(Process));
+    if (!Status.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray& Line : Status.readAll().split('\n')) {
+        if (Line.startsWith("SigCgt:")) {
+            return (Line.mid(7).trimmed().toULongLong(nullptr, 16) >> (Signal - 1)) & 1;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+class TProgramTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A burst of termination requests, as a desktop ending its session may send, ends the
+    // program with its normal status however many arrive after the first.
+    void terminationBurstEnds()
+    {
+        QProcess Program;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert("QT_QPA_PLATFORM", "offscreen");
+        Program.setProcessEnvironment(Environment);
+        Program.start(TAGSMITH_PROGRAM, {});
+        QVERIFY(Program.waitForStarted(DeadlineMs));
+        const auto Kill = qScopeGuard([&] {
+            if (Program.state() != QProcess::NotRunning) {
+                Program.kill();
+                Program.waitForFinished(DeadlineMs);
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(Catches(Program.processId(), SIGTERM), DeadlineMs);
+        for (int Sent = 0; Sent < 20'000 && ::kill(pid_t(Program.processId()), SIGTERM) == 0;
+             ++Sent) {
+        }
+        QVERIFY2(Program.waitForFinished(DeadlineMs), "the program still runs");
+        QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Program.exitCode(), 0);
+    }
+
+    // Without a display the program says so in one line, with a way to try it, and ends.
+    void noDisplaySaysSo()
+    {
+        QProcess Program;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        for (const char* Name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+            Environment.remove(Name);
+        }
+        Program.setProcessEnvironment(Environment);
+        Program.start(TAGSMITH_PROGRAM, {});
+        QVERIFY(Program.waitForFinished(DeadlineMs));
+        QCOMPARE(Program.exitCode(), 1);
+        const QString Said = QString::fromUtf8(Program.readAllStandardError());
+        QCOMPARE(Said.count('\n'), 1);
+        QVERIFY2(Said.contains("xvfb-run -a Tagsmith"), qPrintable(Said));
+    }
+};
+
+QTEST_MAIN(TProgramTest)
+#include "tst_Program.moc"
