@@ -1,12 +1,15 @@
 // Document files with real files in a temporary folder: bytes to text and back, the
 // failures and their messages, atomic saving, and the two dialogs driven for real.
 
+#include <fcntl.h>
 #include <grp.h>
 #include <iconv.h>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -41,6 +45,7 @@
 #include "DocumentText.h"
 #include "EditorState.h"
 #include "Failure.h"
+#include "FileSaving.h"
 #include "MainFormDriver.h"
 #include "MainUnit.h"
 #include "MemoryBudget.h"
@@ -79,16 +84,86 @@ struct TFileState {
     uid_t Owner = 0;
     gid_t Group = 0;
     unsigned Mode = 0;
+    QStringList Attributes;  // "name=value in hex", the access list among them
 };
+
+// Every extended attribute of a file, in order.
+QStringList AttributesOf(const QString& Path)
+{
+    const QByteArray Name = QFile::encodeName(Path);
+    QByteArray Names(65536, '\0');
+    const ssize_t Size = ::listxattr(Name.constData(), Names.data(), size_t(Names.size()));
+    QStringList Attributes;
+    for (const QByteArray& Attribute : Names.left(std::max<ssize_t>(Size, 0)).split('\0')) {
+        if (Attribute.isEmpty()) {
+            continue;
+        }
+        QByteArray Value(65536, '\0');
+        const ssize_t Length =
+            ::getxattr(Name.constData(), Attribute.constData(), Value.data(), size_t(Value.size()));
+        Attributes << QString::fromLatin1(Attribute + '=' + Value.left(Length).toHex());
+    }
+    Attributes.sort();
+    return Attributes;
+}
 
 TFileState StateOf(const QString& Path)
 {
     struct stat Status {};
     if (::stat(QFile::encodeName(Path).constData(), &Status) != 0) {
-        return {"(missing)"};
+        TFileState Missing;
+        Missing.Content = "(missing)";
+        return Missing;
     }
-    return {ReadBytes(Path), Status.st_ino, Status.st_uid, Status.st_gid,
-            unsigned(Status.st_mode & 07777)};
+    return {ReadBytes(Path),
+            Status.st_ino,
+            Status.st_uid,
+            Status.st_gid,
+            unsigned(Status.st_mode & 07777),
+            AttributesOf(Path)};
+}
+
+// A POSIX access list as the system keeps it in an extended attribute: the owner, a named
+// user (12345), the group and others with those permissions, and a mask.
+QByteArray AccessList(unsigned Owner, unsigned Named, unsigned Group, unsigned Mask,
+                      unsigned Others)
+{
+    QByteArray List;
+    const auto Add32 = [&List](quint32 Value) {
+        for (int Byte = 0; Byte < 4; ++Byte) {
+            List += char((Value >> (8 * Byte)) & 0xff);
+        }
+    };
+    const auto Entry = [&](quint16 Tag, quint16 Permissions, quint32 Id) {
+        List += char(Tag & 0xff);
+        List += char(Tag >> 8);
+        List += char(Permissions & 0xff);
+        List += char(Permissions >> 8);
+        Add32(Id);
+    };
+    constexpr quint32 NoId = 0xffffffff;
+    Add32(2);  // the format's version
+    Entry(0x01, quint16(Owner), NoId);
+    Entry(0x02, quint16(Named), 12345);
+    Entry(0x04, quint16(Group), NoId);
+    Entry(0x10, quint16(Mask), NoId);
+    Entry(0x20, quint16(Others), NoId);
+    return List;
+}
+
+void SetAttribute(const QString& Path, const char* Name, const QByteArray& Value)
+{
+    QCOMPARE(::setxattr(QFile::encodeName(Path).constData(), Name, Value.constData(),
+                        size_t(Value.size()), 0),
+             0);
+}
+
+// A file with a user's note and an access list that lets user 12345 write it.
+QString FileWithAttributes(const QString& Path)
+{
+    SetAttribute(Path, "user.note", "keep");
+    SetAttribute(Path, "system.posix_acl_access", AccessList(6, 6, 4, 6, 0));
+    return Path;
 }
 
 void Chown(const QString& Path, uid_t Owner, gid_t Group)
@@ -251,6 +326,18 @@ const TSaveCase SaveCases[] = {
          return std::pair{F + "/own/link.bbc", File};
      },
      "", 0, true, false},
+    {"access list and attributes kept on the atomic path", TSaver::User, false,
+     [](const QString& F) {
+         return SavedOver(FileWithAttributes(OwnFile(OwnFolder(F) + "/post.bbc", 0600)));
+     },
+     "", 0, true, false},
+    {"access list and attributes kept when written in place", TSaver::User, false,
+     [](const QString& F) {
+         const QString File = FileWithAttributes(OwnFile(OwnFolder(F) + "/post.bbc", 0600));
+         HardLink(File, F + "/own/other.bbc");
+         return SavedOver(File);
+     },
+     "", 0, true, true},
     {"read-only file refused", TSaver::User, false,
      [](const QString& F) { return SavedOver(OwnFile(OwnFolder(F) + "/post.bbc", 0444)); },
      "Cannot create file \"%1\". %2", EACCES, false, true},
@@ -383,6 +470,9 @@ private:
     }
 
 private slots:
+    // The in-place path keeps the old bytes in the data folder of Qt's test mode.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
     void roundTrip_data()
     {
         QTest::addColumn<QByteArray>("File");
@@ -722,10 +812,13 @@ private slots:
         const QString Name = Files.first;
         const QString Checked = Files.second;
         const TFileState Before = StateOf(Checked);
+        // The saver's own data folder, where the in-place path keeps the old bytes.
+        const QString Home = MakeFolder(CaseFolder.path() + "/home", 0700, User(), UserGroup());
         const QString Message = ChildProcess::InChild([&] {
             if (Save.Saver == TSaver::User && !BecomeUser()) {
                 return QStringLiteral("(could not drop root)");
             }
+            qputenv("HOME", QFile::encodeName(Home));
             const rlimit Limit{Save.FileSizeLimit, Save.FileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &Limit);
             return ChildProcess::FailureOf([&] { WriteDocument(Name, NewText); });
@@ -741,6 +834,7 @@ private slots:
         QCOMPARE(After.Owner, Before.Owner);
         QCOMPARE(After.Group, Before.Group);
         QCOMPARE(QString::number(After.Mode, 8), QString::number(Before.Mode, 8));
+        QCOMPARE(After.Attributes, Before.Attributes);
         if (Save.OtherName != nullptr) {
             QCOMPARE(ReadBytes(CaseFolder.path() + Save.OtherName), After.Content);
         }
@@ -764,6 +858,80 @@ private slots:
         WriteDocument(Name, NewText);
         QCOMPARE(ReadBytes(Name), NewText);
         QFile::remove(Name);
+    }
+
+    // A new file is made as any program makes one: its mode through the umask and the
+    // folder's default access list, which it inherits, exactly as a plain creation gives.
+    void newFileTakesFolderDefaults()
+    {
+        const QString Shared = Path("defaults");
+        QVERIFY(QDir().mkpath(Shared));
+        SetAttribute(Shared, "system.posix_acl_default", AccessList(6, 6, 4, 6, 4));
+        const QString Plain = Shared + "/plain.bbc";
+        const int Made = ::open(QFile::encodeName(Plain).constData(), O_CREAT | O_WRONLY, 0666);
+        QVERIFY(Made >= 0);
+        ::close(Made);
+        WriteDocument(Shared + "/saved.bbc", NewText);
+        QCOMPARE(ReadBytes(Shared + "/saved.bbc"), NewText);
+        QCOMPARE(QString::number(ModeOf(Shared + "/saved.bbc"), 8),
+                 QString::number(ModeOf(Plain), 8));
+        QCOMPARE(AttributesOf(Shared + "/saved.bbc"), AttributesOf(Plain));
+    }
+
+    // A file that is a mount point cannot be renamed over: it is written in place.
+    void bindMountedFileSaved()
+    {
+        if (!AsRoot()) {
+            QSKIP("mounting needs root, as CI has");
+        }
+        const QString Mounted = Path("mounted.bbc");
+        const QString Source = Path("source.bbc");
+        WriteBytes(Mounted, "under the mount");
+        WriteBytes(Source, OldText);
+        if (::mount(QFile::encodeName(Source).constData(), QFile::encodeName(Mounted).constData(),
+                    nullptr, MS_BIND, nullptr) != 0) {
+            QSKIP("this machine lets no one mount here");
+        }
+        const auto Unmount =
+            qScopeGuard([&] { ::umount2(QFile::encodeName(Mounted).constData(), MNT_DETACH); });
+        QCOMPARE(ChildProcess::FailureOf([&] { WriteDocument(Mounted, NewText); }), QString());
+        QCOMPARE(ReadBytes(Source), NewText);
+    }
+
+    // A save killed while it writes leaves the old file as it was and nothing beside it.
+    void killedSaveLeavesNothing()
+    {
+        const QString Own = Path("killed");
+        QVERIFY(QDir().mkpath(Own));
+        WriteBytes(Own + "/post.bbc", OldText);
+        constexpr qsizetype Size = 400 << 20;
+        const pid_t Child = ::fork();
+        if (Child == 0) {
+            WriteDocument(Own + "/post.bbc", QByteArray(Size, 'x'));
+            ::_exit(0);
+        }
+        // Killed once a tenth of the bytes is written.
+        const auto Written = [Child] {
+            QFile Io(QStringLiteral("/proc/%1/io").arg(Child));
+            if (!Io.open(QIODevice::ReadOnly)) {
+                return qint64(-1);
+            }
+            for (const QByteArray& Line : Io.readAll().split('\n')) {
+                if (Line.startsWith("wchar:")) {
+                    return Line.mid(6).trimmed().toLongLong();
+                }
+            }
+            return qint64(-1);
+        };
+        const bool Midway = QTest::qWaitFor([&] { return Written() > Size / 10; }, 60'000);
+        ::kill(Child, SIGKILL);
+        int Status = 0;
+        ::waitpid(Child, &Status, 0);
+        QVERIFY(Midway);
+        QVERIFY(WIFSIGNALED(Status));
+        QCOMPARE(QDir(Own).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"post.bbc"});
+        QCOMPARE(ReadBytes(Own + "/post.bbc"), OldText);
     }
 
     // A folder the user may not enter: opening and saving fail with the system's reason and

@@ -1,0 +1,523 @@
+#include "FileSaving.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <optional>
+#include <vector>
+
+#include "Descriptor.h"
+#include "FileFailures.h"
+#include "SystemText.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+// The temporary name of an atomic save: "." before the name, "." and six letters after.
+constexpr qsizetype TemporaryNameExtra = 8;
+constexpr int TemporaryNameTries = 100;
+
+// What the in-place path copies at a time, to its backup and back.
+constexpr qsizetype CopyChunk = 1 << 20;
+
+// A file-size limit (ulimit -f) must make a write fail, not end the program with SIGXFSZ.
+void IgnoreFileSizeSignal()
+{
+    static const bool Ignored = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    Q_UNUSED(Ignored);
+}
+
+// The name under which the system reopens a descriptor, links and all resolved.
+QByteArray DescriptorPath(int Handle) { return "/proc/self/fd/" + QByteArray::number(Handle); }
+
+bool WriteAll(int Handle, const char* Data, qsizetype Left, off_t At)
+{
+    while (Left > 0) {
+        const ssize_t Written = ::pwrite(Handle, Data, size_t(Left), At);
+        if (Written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (Written <= 0) {
+            return false;
+        }
+        Data += Written;
+        Left -= Written;
+        At += Written;
+    }
+    return true;
+}
+
+// Writes every byte from the start and makes it durable; false on any failure.
+bool WriteAndSync(int Handle, QByteArrayView Bytes)
+{
+    return WriteAll(Handle, Bytes.data(), Bytes.size(), 0) && ::fsync(Handle) == 0;
+}
+
+// Copies the first Size bytes of one file into another from the start; false on any failure.
+bool CopyBytes(int From, int To, off_t Size)
+{
+    QByteArray Buffer(CopyChunk, Qt::Uninitialized);
+    for (off_t At = 0; At < Size;) {
+        const ssize_t Read =
+            ::pread(From, Buffer.data(), size_t(std::min<off_t>(CopyChunk, Size - At)), At);
+        if (Read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (Read <= 0 || !WriteAll(To, Buffer.constData(), Read, At)) {
+            return false;
+        }
+        At += Read;
+    }
+    return true;
+}
+
+// The folder part and the name part of a path.
+QByteArray FolderOf(const QByteArray& Path)
+{
+    const qsizetype Slash = Path.lastIndexOf('/');
+    return Slash < 0 ? QByteArray(".") : Slash == 0 ? QByteArray("/") : Path.left(Slash);
+}
+
+QByteArray BaseNameOf(const QByteArray& Path) { return Path.mid(Path.lastIndexOf('/') + 1); }
+
+bool TemporaryNameFits(const QByteArray& Name)
+{
+    return BaseNameOf(Name).size() + TemporaryNameExtra <= NAME_MAX;
+}
+
+QByteArray TemporaryName(const QByteArray& Name)
+{
+    static constexpr char Letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray Result = '.' + BaseNameOf(Name) + '.';
+    for (int Letter = 0; Letter < 6; ++Letter) {
+        Result += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+    }
+    return Result;
+}
+
+// The folder that holds a name, opened to create, link and rename in it and to sync it; a
+// folder the user may not read is opened for its path only, and is not synced.
+int OpenFolder(const QByteArray& Folder)
+{
+    const int Handle = ::open(Folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return Handle >= 0 || errno != EACCES
+               ? Handle
+               : ::open(Folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Makes a rename or a link in the folder durable. A folder opened for its path only, or a
+// file system that does not sync folders, is left as it is.
+bool SyncFolder(int Folder) { return ::fsync(Folder) == 0 || errno == EBADF || errno == EINVAL; }
+
+bool InGroup(gid_t Group)
+{
+    if (Group == ::getegid()) {
+        return true;
+    }
+    std::vector<gid_t> Groups(std::size_t(std::max(::getgroups(0, nullptr), 0)));
+    const int Count = ::getgroups(int(Groups.size()), Groups.data());
+    Groups.resize(std::size_t(std::max(Count, 0)));
+    return std::find(Groups.begin(), Groups.end(), Group) != Groups.end();
+}
+
+// Copies every extended attribute of one file onto another, the access list
+// (system.posix_acl_access) among them; false when one cannot be read or set.
+bool CopyAttributes(int From, int To)
+{
+    const ssize_t Size = ::flistxattr(From, nullptr, 0);
+    if (Size < 0) {
+        return errno == ENOTSUP;
+    }
+    QByteArray Names(Size, Qt::Uninitialized);
+    if (::flistxattr(From, Names.data(), size_t(Size)) != Size) {
+        return false;
+    }
+    for (const QByteArray& Name : Names.split('\0')) {
+        if (Name.isEmpty()) {
+            continue;
+        }
+        const ssize_t ValueSize = ::fgetxattr(From, Name.constData(), nullptr, 0);
+        if (ValueSize < 0) {
+            return false;
+        }
+        QByteArray Value(ValueSize, Qt::Uninitialized);
+        if (::fgetxattr(From, Name.constData(), Value.data(), size_t(ValueSize)) != ValueSize ||
+            ::fsetxattr(To, Name.constData(), Value.constData(), size_t(ValueSize), 0) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The file being saved: opened through its name, links followed by the system, and checked
+// through what was opened, so that a name swapped after the checks cannot redirect the save.
+struct TExisting {
+    TDescriptor Found;  // for its path only
+    TDescriptor File;   // for reading and writing, or writing only
+    bool Readable = false;
+    struct stat Status {};
+};
+
+// A new file, unnamed until it is linked into its folder; named (and removed again unless
+// kept) where the file system has no unnamed files.
+class TNewFile {
+public:
+    TNewFile(int Folder, mode_t Mode) : FFolder(Folder)
+    {
+        FFile = ::openat(Folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, Mode);
+        FUnnamed = FFile >= 0;
+        FMode = Mode;
+    }
+    ~TNewFile()
+    {
+        if (FFile >= 0) {
+            ::close(FFile);
+        }
+        if (!FName.isEmpty() && !FKept) {
+            ::unlinkat(FFolder, FName.constData(), 0);
+        }
+    }
+    TNewFile(const TNewFile&) = delete;
+    TNewFile& operator=(const TNewFile&) = delete;
+
+    // For a file system without unnamed files: makes the file under a temporary name.
+    bool MakeNamed(const QByteArray& Name)
+    {
+        for (int Try = 0; FFile < 0 && Try < TemporaryNameTries; ++Try) {
+            FName = TemporaryName(Name);
+            FFile = ::openat(FFolder, FName.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
+                             FMode);
+            if (FFile < 0) {
+                FName.clear();
+                if (errno != EEXIST) {
+                    return false;
+                }
+            }
+        }
+        return FFile >= 0;
+    }
+
+    int Handle() const { return FFile; }
+    bool Unnamed() const { return FUnnamed; }
+
+    // Gives the written file a temporary name beside Name; false when that fails.
+    bool LinkTemporarily(const QByteArray& Name)
+    {
+        if (!FUnnamed) {
+            return true;
+        }
+        for (int Try = 0; Try < TemporaryNameTries; ++Try) {
+            const QByteArray Temporary = TemporaryName(Name);
+            if (::linkat(AT_FDCWD, DescriptorPath(FFile).constData(), FFolder,
+                         Temporary.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                FName = Temporary;
+                return true;
+            }
+            if (errno != EEXIST) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // Links the unnamed file under the name itself; false (errno set) when that fails.
+    bool LinkAs(const QByteArray& Name)
+    {
+        return ::linkat(AT_FDCWD, DescriptorPath(FFile).constData(), FFolder,
+                        BaseNameOf(Name).constData(), AT_SYMLINK_FOLLOW) == 0;
+    }
+
+    // Renames the temporary name over the name; false (errno set) when that fails.
+    bool RenameOver(const QByteArray& Name)
+    {
+        if (::renameat(FFolder, FName.constData(), FFolder, BaseNameOf(Name).constData()) != 0) {
+            return false;
+        }
+        FKept = true;
+        return true;
+    }
+
+    // A named file that is the document itself now.
+    void Keep() { FKept = true; }
+
+private:
+    int FFolder;
+    int FFile = -1;
+    mode_t FMode = 0;
+    bool FUnnamed = false;
+    bool FKept = false;
+    QByteArray FName;
+};
+
+// The outcome of an attempt to replace the file atomically.
+enum class TReplaced { Done, NotPossible };
+
+// Gives the new file the old one's owner, group, mode and extended attributes; false when
+// one of them cannot be kept.
+bool TakeOver(int New, const TExisting& Existing)
+{
+    // The owner first: changing it clears the set-id bits, which the mode then puts back. The
+    // access list last: setting it sets the group bits to its mask, as the old file had them.
+    return ::fchown(New, Existing.Status.st_uid, Existing.Status.st_gid) == 0 &&
+           ::fchmod(New, Existing.Status.st_mode & 07777) == 0 &&
+           CopyAttributes(Existing.File.Handle(), New);
+}
+
+// Replaces the file by a new one where that keeps it as the user knows it: the name in its
+// folder is still this file, the file has no other name, the folder takes a new name, the
+// new file can be given the old one's owner, group and attributes, and the name is no mount
+// point. Fails only on a write that could not be made, with the file as it was.
+TReplaced ReplaceAtomically(const QString& FileName, const TExisting& Existing,
+                            QByteArrayView Bytes)
+{
+    const uid_t User = ::geteuid();
+    const bool OwnerKept =
+        User == 0 || (Existing.Status.st_uid == User && InGroup(Existing.Status.st_gid));
+    if (Existing.Status.st_nlink != 1 || !OwnerKept) {
+        return TReplaced::NotPossible;
+    }
+    // Where the system found the file, links followed.
+    char Resolved[PATH_MAX];
+    const ssize_t Length =
+        ::readlink(DescriptorPath(Existing.Found.Handle()).constData(), Resolved, sizeof Resolved);
+    if (Length <= 0 || Length >= ssize_t(sizeof Resolved)) {
+        return TReplaced::NotPossible;
+    }
+    const QByteArray Target(Resolved, Length);
+    TDescriptor Folder(OpenFolder(FolderOf(Target)));
+    struct stat Named {};
+    if (!TemporaryNameFits(Target) || !Folder.IsOpen() ||
+        ::faccessat(Folder.Handle(), ".", W_OK | X_OK, 0) != 0 ||
+        ::fstatat(Folder.Handle(), BaseNameOf(Target).constData(), &Named, AT_SYMLINK_NOFOLLOW) !=
+            0 ||
+        Named.st_dev != Existing.Status.st_dev || Named.st_ino != Existing.Status.st_ino) {
+        return TReplaced::NotPossible;
+    }
+    TNewFile New(Folder.Handle(), 0600);
+    if (New.Handle() < 0 && !New.MakeNamed(Target)) {
+        return TReplaced::NotPossible;
+    }
+    if (!TakeOver(New.Handle(), Existing)) {
+        return TReplaced::NotPossible;
+    }
+    if (!WriteAndSync(New.Handle(), Bytes)) {
+        FailWrite();
+    }
+    if (!New.LinkTemporarily(Target)) {
+        return TReplaced::NotPossible;
+    }
+    if (!New.RenameOver(Target)) {
+        // A name that is a mount point (a bind-mounted file) cannot be renamed over.
+        if (errno == EBUSY) {
+            return TReplaced::NotPossible;
+        }
+        FailCreate(FileName, SystemErrorText(errno));
+    }
+    if (!SyncFolder(Folder.Handle())) {
+        FailWrite();
+    }
+    return TReplaced::Done;
+}
+
+// The copy of the old bytes that the in-place path keeps until the new ones are on the disk,
+// in the user's data folder; removed when it goes out of scope.
+class TBackup {
+public:
+    // Copies the file's first Size bytes; IsMade tells whether that succeeded.
+    TBackup(int File, off_t Size)
+    {
+        const QString Folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                               QStringLiteral("/saving");
+        if (!QDir().mkpath(Folder)) {
+            return;
+        }
+        ::chmod(QFile::encodeName(Folder).constData(), 0700);
+        FName = QFile::encodeName(Folder) + "/old-" + QByteArray::number(::getpid()) + '-' +
+                QByteArray::number(QRandomGenerator::global()->generate());
+        FHandle = ::open(FName.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        FMade = FHandle >= 0 && CopyBytes(File, FHandle, Size) && ::fsync(FHandle) == 0;
+    }
+    ~TBackup()
+    {
+        if (FHandle >= 0) {
+            ::close(FHandle);
+            if (!FKept) {
+                ::unlink(FName.constData());
+            }
+        }
+    }
+    TBackup(const TBackup&) = delete;
+    TBackup& operator=(const TBackup&) = delete;
+
+    bool IsMade() const { return FMade; }
+    int Handle() const { return FHandle; }
+    // Leaves the copy in the data folder: the old bytes are nowhere else.
+    void Keep() { FKept = true; }
+
+private:
+    QByteArray FName;
+    int FHandle = -1;
+    bool FMade = false;
+    bool FKept = false;
+};
+
+// True when the bytes plainly cannot be written where the file system cannot reserve room:
+// more than the disk has free for this user, with the file's own blocks given back.
+bool CannotFit(int Handle, const struct stat& Existing, qsizetype Size)
+{
+    struct statvfs Disk {};
+    if (::fstatvfs(Handle, &Disk) != 0) {
+        return false;
+    }
+    const qint64 Free =
+        qint64(Disk.f_bavail) * qint64(Disk.f_frsize) + qint64(Existing.st_blocks) * 512;
+    return Free < Size;
+}
+
+// Reserves the room the new bytes need without changing the file; false when there is none.
+bool Reserve(int Handle, const struct stat& Existing, qsizetype Size)
+{
+    rlimit Limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY &&
+        rlim_t(Size) > Limit.rlim_cur) {
+        return false;
+    }
+    if (Size == 0 || ::fallocate(Handle, FALLOC_FL_KEEP_SIZE, 0, off_t(Size)) == 0) {
+        return true;
+    }
+    return errno == EOPNOTSUPP && !CannotFit(Handle, Existing, Size);
+}
+
+// Writes the existing file in place: its inode, links, owner, group, mode and attributes
+// stay. The old bytes are copied aside first and put back if the write fails.
+void WriteInPlace(const TExisting& Existing, QByteArrayView Bytes)
+{
+    const int File = Existing.File.Handle();
+    const off_t OldSize = Existing.Status.st_size;
+    if (!Reserve(File, Existing.Status, Bytes.size())) {
+        FailWrite();
+    }
+    // A file the user may write but not read has no bytes to copy aside.
+    std::optional<TBackup> Backup;
+    if (Existing.Readable) {
+        Backup.emplace(File, OldSize);
+        if (!Backup->IsMade()) {
+            FailWrite();
+        }
+    }
+    if (!WriteAndSync(File, Bytes) || ::ftruncate(File, off_t(Bytes.size())) != 0 ||
+        ::fsync(File) != 0) {
+        // The old bytes go back; where even that fails, their copy stays in the data folder.
+        if (Backup && !(CopyBytes(Backup->Handle(), File, OldSize) &&
+                        ::ftruncate(File, OldSize) == 0 && ::fsync(File) == 0)) {
+            Backup->Keep();
+        }
+        ::fchmod(File, Existing.Status.st_mode & 07777);
+        FailWrite();
+    }
+    // A write by someone other than the owner makes the system clear the set-id bits.
+    ::fchmod(File, Existing.Status.st_mode & 07777);
+}
+
+// Saves to a name where no file is yet: through a link to nothing, the file it names; else a
+// new file, unnamed until whole, linked under the name, created as any program creates a
+// file (the mode through the umask and the folder's default access list).
+void CreateDocument(const QString& FileName, const QByteArray& Name, QByteArrayView Bytes)
+{
+    struct stat Link {};
+    if (::lstat(Name.constData(), &Link) == 0 && S_ISLNK(Link.st_mode)) {
+        TDescriptor File(::open(Name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+        if (!File.IsOpen()) {
+            FailCreate(FileName, SystemErrorText(errno));
+        }
+        if (!WriteAndSync(File.Handle(), Bytes) || !File.Close()) {
+            FailWrite();
+        }
+        return;
+    }
+    TDescriptor Folder(OpenFolder(FolderOf(Name)));
+    if (!Folder.IsOpen()) {
+        FailCreate(FileName, SystemErrorText(errno));
+    }
+    TNewFile New(Folder.Handle(), 0666);
+    if (New.Handle() < 0) {
+        // No unnamed files here: the file is made under its own name.
+        TDescriptor File(::openat(Folder.Handle(), BaseNameOf(Name).constData(),
+                                  O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0666));
+        if (!File.IsOpen()) {
+            FailCreate(FileName, SystemErrorText(errno));
+        }
+        if (!WriteAndSync(File.Handle(), Bytes) || !File.Close()) {
+            ::unlinkat(Folder.Handle(), BaseNameOf(Name).constData(), 0);
+            FailWrite();
+        }
+    } else {
+        if (!WriteAndSync(New.Handle(), Bytes)) {
+            FailWrite();
+        }
+        if (!New.LinkAs(Name)) {
+            FailCreate(FileName, SystemErrorText(errno));
+        }
+    }
+    if (!SyncFolder(Folder.Handle())) {
+        FailWrite();
+    }
+}
+}  // namespace
+
+void WriteDocument(const QString& FileName, QByteArrayView Bytes)
+{
+    IgnoreFileSizeSignal();
+    const QByteArray Name = QFile::encodeName(FileName);
+    TExisting Existing;
+    Existing.Found.Reset(::open(Name.constData(), O_PATH | O_CLOEXEC));
+    if (!Existing.Found.IsOpen()) {
+        if (errno != ENOENT) {
+            FailCreate(FileName, SystemErrorText(errno));
+        }
+        CreateDocument(FileName, Name, Bytes);
+        return;
+    }
+    if (::fstat(Existing.Found.Handle(), &Existing.Status) != 0) {
+        FailCreate(FileName, SystemErrorText(errno));
+    }
+    if (S_ISDIR(Existing.Status.st_mode)) {
+        FailCreate(FileName, SystemErrorText(EISDIR));
+    }
+    if (!S_ISREG(Existing.Status.st_mode)) {
+        FailCreate(FileName, NotARegularFile());
+    }
+    // Root may write anything, so a file with none of its write bits set counts as read-only.
+    if ((Existing.Status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        FailCreate(FileName, SystemErrorText(EACCES));
+    }
+    // Reopened through what was found, never through the name again.
+    const QByteArray Found = DescriptorPath(Existing.Found.Handle());
+    Existing.File.Reset(::open(Found.constData(), O_RDWR | O_CLOEXEC));
+    Existing.Readable = Existing.File.IsOpen();
+    if (!Existing.Readable && errno == EACCES) {
+        Existing.File.Reset(::open(Found.constData(), O_WRONLY | O_CLOEXEC));
+    }
+    if (!Existing.File.IsOpen()) {
+        FailCreate(FileName, SystemErrorText(errno));
+    }
+    if (ReplaceAtomically(FileName, Existing, Bytes) == TReplaced::NotPossible) {
+        WriteInPlace(Existing, Bytes);
+    }
+}
