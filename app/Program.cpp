@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "ImageList.h"
 #include "MainUnit.h"
 #include "PlatformTexts.h"
+#include "RecoveryJournal.h"
 #include "RegionalFormats.h"
 #include "SpellChecking.h"
 #include "TerminationRequest.h"
@@ -47,6 +49,13 @@ void RunOnceShown(QWindow& Window, std::function<void()> Action)
 {
     new TOnceShown(Window, std::move(Action));
 }
+
+// The folder of the recovery journals, in the user's data folder.
+QString JournalFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+           QStringLiteral("/journals");
+}
 }  // namespace
 
 int RunTagsmith(int argc, char* argv[])
@@ -66,7 +75,15 @@ int RunTagsmith(int argc, char* argv[])
     InstallAccessibility();
 
     TMainForm MainForm(Formats, [] { return QDateTime::currentDateTime(); });
-    CloseOnTerminationRequest(MainForm);
+    // The post is kept in a journal until the user closes the window, and brought back when
+    // the last run ended any other way.
+    TRecoveryJournal Journal(MainForm.Memo(), JournalFolder());
+    Journal.Restore();
+    bool EndedBySystem = false;
+    CloseOnTerminationRequest(MainForm, [&Journal, &EndedBySystem] {
+        EndedBySystem = true;
+        Journal.Flush();
+    });
     MainForm.show();
     MainForm.activateWindow();
     // The dictionaries load on another thread once the window is on the screen: loading
@@ -74,5 +91,9 @@ int RunTagsmith(int argc, char* argv[])
     RunOnceShown(*MainForm.windowHandle(), [&MainForm] {
         MainForm.Memo().CheckSpelling(LoadDictionaries(TDictionaries::SystemFolder()));
     });
-    return QApplication::exec();
+    const int Status = QApplication::exec();
+    if (!EndedBySystem) {
+        Journal.Discard();
+    }
+    return Status;
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -36,8 +37,10 @@ private slots:
     void terminationBurstEnds()
     {
         QProcess Program;
+        QTemporaryDir Data;
         QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
         Environment.insert("QT_QPA_PLATFORM", "offscreen");
+        Environment.insert("XDG_DATA_HOME", Data.path());
         Program.setProcessEnvironment(Environment);
         Program.start(TAGSMITH_PROGRAM, {});
         QVERIFY(Program.waitForStarted(DeadlineMs));

@@ -24,19 +24,21 @@ void OnSignal(int)
 }
 }  // namespace
 
-void CloseOnTerminationRequest(QWidget& Window)
+void CloseOnTerminationRequest(QWidget& Window, std::function<void()> BeforeClose)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, RequestSocket) != 0) {
         return;
     }
     auto* Notifier = new QSocketNotifier(RequestSocket[1], QSocketNotifier::Read, &Window);
-    QObject::connect(Notifier, &QSocketNotifier::activated, &Window, [&Window] {
-        // Every request that arrived so far asks the same.
-        char Bytes[256];
-        while (::read(RequestSocket[1], Bytes, sizeof Bytes) > 0) {
-        }
-        Window.close();
-    });
+    QObject::connect(Notifier, &QSocketNotifier::activated, &Window,
+                     [&Window, BeforeClose = std::move(BeforeClose)] {
+                         // Every request that arrived so far asks the same.
+                         char Bytes[256];
+                         while (::read(RequestSocket[1], Bytes, sizeof Bytes) > 0) {
+                         }
+                         BeforeClose();
+                         Window.close();
+                     });
     struct sigaction Action {};
     Action.sa_handler = OnSignal;
     sigemptyset(&Action.sa_mask);
@@ -46,5 +48,5 @@ void CloseOnTerminationRequest(QWidget& Window)
     }
 }
 #else
-void CloseOnTerminationRequest(QWidget&) {}
+void CloseOnTerminationRequest(QWidget&, std::function<void()>) {}
 #endif

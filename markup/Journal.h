@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <functional>
+
+// One running instance's recovery journal in a folder of journals: a file that holds the
+// whole text of its editor at some moment, as a saved document would, kept until the user
+// closes the window. Each instance holds a lock on its own journal for as long as it runs,
+// so a journal whose lock is free was left by an instance that ended without the user's
+// close (a kill, a crash, a power cut), and a later start may take it over.
+class TJournal {
+public:
+    // Takes a journal of its own in Folder, made with mode 0700 if missing. Where the folder
+    // cannot be made or written, the journal is inactive and writes nothing.
+    explicit TJournal(const QString& Folder);
+    ~TJournal();
+    TJournal(const TJournal&) = delete;
+    TJournal& operator=(const TJournal&) = delete;
+
+    bool IsActive() const { return FLock >= 0; }
+
+    // What restoring a left journal came to.
+    enum class TRestored { Done, Damaged, TooLarge };
+
+    // Offers the journals left by instances that no longer run to Restore, newest first,
+    // until one is restored; that one becomes this instance's journal. A damaged one is set
+    // aside (renamed to end in ".damaged") and never offered again; one too large is left
+    // for a later start. True when one was restored.
+    bool TakeOverLeftOne(const std::function<TRestored(const QString& Path)>& Restore);
+
+    // Replaces the journal with the bytes: a temporary file, synced, renamed over it, the
+    // folder synced. False when that fails; the previous journal is then whole still. May
+    // run on another thread, one call at a time.
+    bool Write(QByteArrayView Bytes);
+
+    // Removes the journal: the user closed the window, so the text goes as it always did.
+    void Discard();
+
+    // The journal's file.
+    QString Path() const;
+
+private:
+    QString File(const QString& Id, const char* Ending) const;
+    // Removes the locks of instances that ended without leaving a journal.
+    void RemoveFreeLocks() const;
+
+    QString FFolder;
+    QString FId;
+    int FLock = -1;
+};

@@ -1,0 +1,258 @@
+// The recovery journal: a post survives every end the user did not choose. Typing is
+// journaled; the real program, killed or ended by the system, leaves its journal; a new
+// window brings it back; the user's own close removes it; bad folders and journals cost
+// neither the post nor the session.
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "BBMemo.h"
+#include "ChildProcess.h"
+#include "DocumentText.h"
+#include "EditorState.h"
+#include "MainFormDriver.h"
+#include "MainUnit.h"
+#include "RecoveryJournal.h"
+
+using EditorState::Get;
+
+namespace {
+constexpr int DeadlineMs = 20'000;
+
+QByteArray ReadBytes(const QString& Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("(unreadable)");
+}
+
+void WriteBytes(const QString& Path, const QByteArray& Bytes)
+{
+    QFile File(Path);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    QCOMPARE(File.write(Bytes), Bytes.size());
+}
+
+// The journals in the folder, by name.
+QStringList Journals(const QString& Folder)
+{
+    return QDir(Folder).entryList({"*.journal"}, QDir::Files | QDir::System, QDir::Name);
+}
+
+// True once the process holds a lock on a file in the folder.
+bool HoldsLockIn(qint64 Process, const QString& Folder)
+{
+    QFile Locks("/proc/locks");
+    if (!Locks.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray Owner = " " + QByteArray::number(Process) + " ";
+    struct stat Status {};
+    for (const QString& Lock : QDir(Folder).entryList({"*.lock"}, QDir::Files)) {
+        if (::stat(QFile::encodeName(Folder + "/" + Lock).constData(), &Status) != 0) {
+            continue;
+        }
+        const QByteArray Inode = ":" + QByteArray::number(qulonglong(Status.st_ino)) + " ";
+        for (const QByteArray& Line : Locks.readAll().split('\n')) {
+            if (Line.contains(Owner) && Line.contains(Inode)) {
+                return true;
+            }
+        }
+        Locks.seek(0);
+    }
+    return false;
+}
+
+// A window with its journal in the folder, as the program makes them.
+struct TJournaledWindow {
+    explicit TJournaledWindow(const QString& Folder)
+        : Form(MainFormDriver::ShownForm()),
+          Journal(std::make_unique<TRecoveryJournal>(Form->Memo(), Folder))
+    {
+    }
+    ~TJournaledWindow()
+    {
+        Journal.reset();
+        delete Form;
+    }
+    TJournaledWindow(const TJournaledWindow&) = delete;
+    TJournaledWindow& operator=(const TJournaledWindow&) = delete;
+
+    // Types the text and waits until the journal holds it.
+    bool TypeAndJournal(const QString& Text)
+    {
+        QSignalSpy Written(Journal.get(), &TRecoveryJournal::Written);
+        for (const QChar Char : Text) {
+            QTest::sendKeyEvent(QTest::Click, &Form->Memo(), Qt::Key_unknown, QString(Char),
+                                Qt::NoModifier);
+        }
+        return Written.wait(DeadlineMs);
+    }
+
+    TMainForm* Form;
+    std::unique_ptr<TRecoveryJournal> Journal;
+};
+}  // namespace
+
+class TRecoveryJournalTest : public QObject {
+    Q_OBJECT
+
+private:
+    QString Folder() const { return Data.path() + "/Tagsmith/journals"; }
+    QTemporaryDir Data;
+
+private slots:
+    void cleanup()
+    {
+        QDir(Data.path()).removeRecursively();
+        QDir().mkpath(Data.path());
+    }
+
+    // Typing is journaled once it pauses: the whole text, as a saved document would hold
+    // it, in a folder of mode 0700 and a file of mode 0600; the user's own close removes it.
+    void typingJournaledUntilClosed()
+    {
+        TJournaledWindow Window(Folder());
+        QVERIFY(Window.TypeAndJournal(QString::fromUtf16(u"Привет,\u00A0мир")));
+        QTest::keyClick(&Window.Form->Memo(), Qt::Key_Return);
+        QVERIFY(Window.TypeAndJournal("two"));
+        QCOMPARE(ReadBytes(Window.Journal->Path()),
+                 QString::fromUtf16(u"Привет,\u00A0мир\r\ntwo").toUtf8());
+        QCOMPARE(QFileInfo(Folder()).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
+                                                                 QFile::ExeOwner | QFile::ReadUser |
+                                                                 QFile::WriteUser | QFile::ExeUser);
+        QCOMPARE(QFileInfo(Window.Journal->Path()).permissions() & 0x7777,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        Window.Journal->Discard();
+        QCOMPARE(QDir(Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void endedRunRestored_data()
+    {
+        QTest::addColumn<int>("Signal");
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    // The real program takes over the journal an ended run left, and keeps it when it is
+    // killed or ended by the system, with its normal status where it ends itself; the next
+    // window shows the text with the caret at its end, nothing selected and nothing to undo.
+    void endedRunRestored()
+    {
+        QFETCH(int, Signal);
+        const QString Text = QString::fromUtf16(u"Длинный пост\r\nв две строки\u2029");
+        QVERIFY(QDir().mkpath(Folder()));
+        WriteBytes(Folder() + "/left.journal", Text.toUtf8());
+
+        QProcess Program;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert("QT_QPA_PLATFORM", "offscreen");
+        Environment.insert("XDG_DATA_HOME", Data.path());
+        Program.setProcessEnvironment(Environment);
+        Program.start(TAGSMITH_PROGRAM, {});
+        QVERIFY(Program.waitForStarted(DeadlineMs));
+        const auto Kill = qScopeGuard([&] {
+            if (Program.state() != QProcess::NotRunning) {
+                Program.kill();
+                Program.waitForFinished(DeadlineMs);
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!Journals(Folder()).contains("left.journal") &&
+                                     HoldsLockIn(Program.processId(), Folder()),
+                                 DeadlineMs);
+        ::kill(pid_t(Program.processId()), Signal);
+        QVERIFY(Program.waitForFinished(DeadlineMs));
+        if (Signal != SIGKILL) {
+            QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(Program.exitCode(), 0);
+        }
+        QCOMPARE(Journals(Folder()).size(), 1);
+
+        TJournaledWindow Window(Folder());
+        QVERIFY(Window.Journal->Restore());
+        QCOMPARE(Get(Window.Form->Memo()), Text + "|");
+        QVERIFY(!Window.Form->Memo().document()->isUndoAvailable());
+        QCOMPARE(Journals(Folder()), QStringList{QFileInfo(Window.Journal->Path()).fileName()});
+    }
+
+    // Two running instances keep a journal each and never take each other's; the newest
+    // left by an ended one is restored first, the others stay for the next starts.
+    void instancesKeepTheirOwn()
+    {
+        auto First = std::make_unique<TJournaledWindow>(Folder());
+        TJournaledWindow Second(Folder());
+        QVERIFY(First->TypeAndJournal("first"));
+        QVERIFY(Second.TypeAndJournal("second"));
+        QCOMPARE(Journals(Folder()).size(), 2);
+        {
+            TJournaledWindow Third(Folder());
+            QVERIFY(!Third.Journal->Restore());
+            QCOMPARE(Get(Third.Form->Memo()), "|");
+        }
+        // The first ends as a killed run would: its journal stays, its lock goes.
+        First.reset();
+        WriteBytes(Folder() + "/older.journal", "older");
+        QFile Older(Folder() + "/older.journal");
+        QVERIFY(Older.open(QIODevice::ReadWrite));
+        QVERIFY(Older.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                  QFileDevice::FileModificationTime));
+        Older.close();
+        TJournaledWindow Fourth(Folder());
+        QVERIFY(Fourth.Journal->Restore());
+        QCOMPARE(Fourth.Form->Memo().WholeText(), "first");
+        QVERIFY(Journals(Folder()).contains("older.journal"));
+    }
+
+    void badFolderOrJournal_data()
+    {
+        QTest::addColumn<QString>("Case");
+        QTest::addColumn<QString>("Left");
+        QTest::newRow("the folder is a file") << "folder is a file"
+                                              << "";
+        QTest::newRow("a journal that is a FIFO is set aside") << "fifo"
+                                                               << "left.damaged";
+        QTest::newRow("a journal too large for memory is kept for later") << "too large"
+                                                                          << "left.journal";
+    }
+
+    // An unusable folder means no journal, a damaged journal is set aside, one too large is
+    // kept: the window starts empty and typing goes on, with no box shown.
+    void badFolderOrJournal()
+    {
+        QFETCH(QString, Case);
+        QFETCH(QString, Left);
+        QVERIFY(QDir().mkpath(Data.path() + "/Tagsmith"));
+        if (Case == "folder is a file") {
+            WriteBytes(Folder(), "not a folder");
+        } else {
+            QVERIFY(QDir().mkpath(Folder()));
+            const QString Journal = Folder() + "/left.journal";
+            if (Case == "fifo") {
+                QCOMPARE(::mkfifo(QFile::encodeName(Journal).constData(), 0600), 0);
+            } else {
+                ChildProcess::SparseFile(Journal, 3 * LargestEditorText + 1);
+            }
+        }
+        TJournaledWindow Window(Folder());
+        QVERIFY(!Window.Journal->Restore());
+        QTest::keyClicks(&Window.Form->Memo(), "typed");
+        QCOMPARE(Get(Window.Form->Memo()), "typed|");
+        QVERIFY(Window.Form->findChildren<QMessageBox*>().isEmpty());
+        if (!Left.isEmpty()) {
+            QVERIFY(QDir(Folder()).entryList(QDir::Files | QDir::System).contains(Left));
+        }
+    }
+};
+
+QTEST_MAIN(TRecoveryJournalTest)
+#include "tst_RecoveryJournal.moc"
