@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -25,12 +26,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "BBMemo.h"
 #include "DocumentFiles.h"
 #include "MainUnit.h"
 #include "Posts.h"
 #include "Program.h"
+#include "RecoveryJournal.h"
 #include "RegionalFormats.h"
 #include "SpellChecking.h"
 
@@ -127,14 +130,20 @@ std::unique_ptr<TMainForm> ShownForm(bool Spelling)
     return Form;
 }
 
-// Main windows holding a post, kept for every benchmark of that post.
-std::map<std::pair<QString, bool>, std::unique_ptr<TMainForm>> Forms;
+// Main windows holding a post, kept for every benchmark of that post, and the recovery
+// journals of those that keep one, as the program does.
+std::map<std::tuple<QString, bool, bool>, std::unique_ptr<TMainForm>> Forms;
+std::map<TMainForm*, std::unique_ptr<TRecoveryJournal>> Journals;
 
-TMainForm& FormWith(const QString& Path, bool Spelling = true)
+TMainForm& FormWith(const QString& Path, bool Spelling = true, bool Journaled = false)
 {
-    std::unique_ptr<TMainForm>& Form = Forms[{Path, Spelling}];
+    std::unique_ptr<TMainForm>& Form = Forms[{Path, Spelling, Journaled}];
     if (!Form) {
         Form = ShownForm(Spelling);
+        if (Journaled) {
+            Journals[Form.get()] = std::make_unique<TRecoveryJournal>(
+                Form->Memo(), Folder.filePath(QStringLiteral("journals-%1").arg(Journals.size())));
+        }
         LoadDocument(Form->Memo(), Path);
         SettleWithChecks(*Form);
     }
@@ -303,10 +312,10 @@ private:
 
 // A key typed in the middle of a paragraph on the screen, with the spelling checked or not:
 // the keys of a word and the space after it, over and over.
-void Keystroke(benchmark::State& State, const QString& Path, bool Spelling)
+void Keystroke(benchmark::State& State, const QString& Path, bool Spelling, bool Journaled)
 {
     static const QString Typed = QStringLiteral("слово ");
-    TMainForm& Form = FormWith(Path, Spelling);
+    TMainForm& Form = FormWith(Path, Spelling, Journaled);
     const QTextBlock Paragraph = Form.Memo().document()->lastBlock().previous();
     PlaceCaret(Form.Memo(), Paragraph.position() + Paragraph.length() / 2,
                Paragraph.position() + Paragraph.length() / 2);
@@ -323,6 +332,40 @@ void Keystroke(benchmark::State& State, const QString& Path, bool Spelling)
         Settle();
     }
     Checks.Expect(State, Spelling);
+}
+
+// The longest the event loop waits while a changed post is journaled, from the change until
+// the journal holds it: a timer that should fire every millisecond measures its gaps.
+void JournalPause(benchmark::State& State, const QString& Path)
+{
+    TMainForm& Form = FormWith(Path, false, true);
+    TRecoveryJournal& Journal = *Journals[&Form];
+    for (auto _ : State) {
+        bool Written = false;
+        const QMetaObject::Connection Done =
+            QObject::connect(&Journal, &TRecoveryJournal::Written, [&Written] { Written = true; });
+        QKeyEvent Key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ж"));
+        QApplication::sendEvent(&Form.Memo(), &Key);
+        QElapsedTimer Clock;
+        Clock.start();
+        qint64 Last = 0;
+        qint64 Longest = 0;
+        QTimer Tick;
+        QObject::connect(&Tick, &QTimer::timeout, [&] {
+            Longest = std::max(Longest, Clock.nsecsElapsed() - Last);
+            Last = Clock.nsecsElapsed();
+        });
+        Tick.start(1);
+        const QDeadlineTimer Deadline(300'000);
+        while (!Written && !Deadline.hasExpired()) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        }
+        QObject::disconnect(Done);
+        if (!Written) {
+            State.SkipWithError("the journal was not written within five minutes");
+        }
+        State.SetIterationTime(double(Longest) / 1e9);
+    }
 }
 
 // The next page of the post scrolled into view, with the spelling checked or not.
@@ -562,6 +605,8 @@ int main(int argc, char* argv[])
     for (int I = 1; I < argc; ++I) {
         Quick = Quick || qstrcmp(argv[I], "--quick") == 0;
     }
+    // The program's children keep their journals here, never in the user's own data folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Folder.filePath(QStringLiteral("data"))));
     QApplication Application(argc, argv);
     Dictionaries = LoadDictionaries(TDictionaries::SystemFolder());
     const auto Sizes = Quick ? std::vector<TSize>{AllSizes[0]}
@@ -603,10 +648,17 @@ int main(int argc, char* argv[])
     for (const bool Spelling : {true, false}) {
         const char* Suffix = Spelling ? "" : " unchecked";
         Register(Name((std::string("keystroke") + Suffix).c_str(), Typed.Name), Quick ? 1 : 600,
-                 Keystroke, PostFile(Typed), Spelling);
+                 Keystroke, PostFile(Typed), Spelling, false);
         Register(Name((std::string("scroll a page") + Suffix).c_str(), Scrolled.Name),
                  Quick ? 1 : 50, ScrollPage, RussianPostFile(Scrolled), Spelling);
     }
+    Register(Name("keystroke journaled", Typed.Name), Quick ? 1 : 600, Keystroke, PostFile(Typed),
+             false, true);
+    benchmark::RegisterBenchmark(Name("journal pause", Largest.Name).c_str(), JournalPause,
+                                 PostFile(Largest))
+        ->Iterations(Quick ? 1 : 3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     const TCommand SplitParagraph{"split the single paragraph", CaretOnLastRowOfFirstParagraph,
                                   "Bold"};
     Register(Name(SplitParagraph.Name, Paragraph.Name), 20, RunCommand, PostFile(Paragraph, true),
@@ -625,6 +677,7 @@ int main(int argc, char* argv[])
     benchmark::Initialize(&argc, argv);
     TCollector Collector;
     benchmark::RunSpecifiedBenchmarks(&Collector);
+    Journals.clear();
     Forms.clear();
 
     std::vector<TRow> Rows;
@@ -666,6 +719,13 @@ int main(int argc, char* argv[])
         {std::string("keystroke in a post of ") + Typed.Name + ", checking spelling against not",
          Ms(Name("keystroke", Typed.Name)), Ms(Name("keystroke unchecked", Typed.Name)), 1.3,
          "ms"});
+    Rows.push_back(
+        {std::string("keystroke in a post of ") + Typed.Name + ", journaling against not",
+         Ms(Name("keystroke journaled", Typed.Name)), Ms(Name("keystroke unchecked", Typed.Name)),
+         1.1, "ms"});
+    Rows.push_back({std::string("longest pause of the event loop while a post of ") + Largest.Name +
+                        " is journaled, against a frame of 16 ms",
+                    Ms(Name("journal pause", Largest.Name)), 16, 1.0, "ms"});
     Rows.push_back({std::string("scroll a page of a Russian post of ") + Scrolled.Name +
                         ", checking spelling against not",
                     Ms(Name("scroll a page", Scrolled.Name)),

@@ -80,10 +80,10 @@ void TRecoveryJournal::CopySlice()
     QElapsedTimer Slice;
     Slice.start();
     for (int Blocks = 1; FNextBlock.isValid(); ++Blocks) {
-        FCopy += FNextBlock.text();
+        FCopy += Utf8FromEditorText(FNextBlock.text());
         FNextBlock = FNextBlock.next();
         if (FNextBlock.isValid()) {
-            FCopy += QChar(EditorLineBreak);
+            FCopy += "\r\n";
         }
         if (Blocks % BlocksBetweenClockReadings == 0 && Slice.elapsed() >= SliceMs) {
             QMetaObject::invokeMethod(this, &TRecoveryJournal::CopySlice, Qt::QueuedConnection);
@@ -91,19 +91,17 @@ void TRecoveryJournal::CopySlice()
         }
     }
     FCopying = false;
-    StartWrite(std::exchange(FCopy, QString()));
+    StartWrite(std::exchange(FCopy, QByteArray()));
 }
 
-void TRecoveryJournal::StartWrite(QString Text)
+void TRecoveryJournal::StartWrite(QByteArray Bytes)
 {
-    // One write at a time: a text copied while one is under way waits for it.
-    FWriting.waitForFinished();
-    if (FWriting.isValid() && FWriting.resultCount() > 0 && FWriting.result()) {
-        FLastWritten = FWriting.result();
+    if (FWriting.isRunning()) {
+        FPending = std::move(Bytes);
+        return;
     }
     const std::optional<size_t> Last = FLastWritten;
-    FWriting = QtConcurrent::run([this, Text = std::move(Text), Last]() -> std::optional<size_t> {
-        const QByteArray Bytes = Utf8FromEditorText(Text);
+    FWriting = QtConcurrent::run([this, Bytes = std::move(Bytes), Last]() -> std::optional<size_t> {
         const size_t Hash = HashOf(Bytes);
         if (Last == Hash) {
             return Hash;
@@ -112,13 +110,21 @@ void TRecoveryJournal::StartWrite(QString Text)
     });
     auto* Watcher = new QFutureWatcher<std::optional<size_t>>(this);
     connect(Watcher, &QFutureWatcherBase::finished, this, [this, Watcher] {
-        if (Watcher->future().result()) {
-            FLastWritten = Watcher->future().result();
-            emit Written();
-        }
         Watcher->deleteLater();
+        WriteEnded();
     });
     Watcher->setFuture(FWriting);
+}
+
+void TRecoveryJournal::WriteEnded()
+{
+    if (const std::optional<size_t> Written = FWriting.result()) {
+        FLastWritten = Written;
+        emit this->Written();
+    }
+    if (FPending) {
+        StartWrite(*std::exchange(FPending, std::nullopt));
+    }
 }
 
 bool TRecoveryJournal::Restore()
@@ -150,13 +156,14 @@ void TRecoveryJournal::Flush()
     if (!FJournal.IsActive()) {
         return;
     }
-    if (FQuiet.isActive() || FLongest.isActive() || FCopying) {
+    FWriting.waitForFinished();
+    if (FQuiet.isActive() || FLongest.isActive() || FCopying || FPending) {
         FQuiet.stop();
         FLongest.stop();
         FCopying = false;
-        StartWrite(FMemo.HeldText());
+        FPending.reset();
+        FJournal.Write(Utf8FromEditorText(FMemo.HeldText()));
     }
-    FWriting.waitForFinished();
 }
 
 void TRecoveryJournal::Discard()
@@ -164,6 +171,7 @@ void TRecoveryJournal::Discard()
     FQuiet.stop();
     FLongest.stop();
     FCopying = false;
+    FPending.reset();
     FWriting.waitForFinished();
     FJournal.Discard();
 }

@@ -46,7 +46,9 @@ private:
     void TextChanged();
     void StartCopy();
     void CopySlice();
-    void StartWrite(QString Text);
+    // Writes the bytes on another thread, or once the write under way has ended.
+    void StartWrite(QByteArray Bytes);
+    void WriteEnded();
     // How much longer than for a small post the journal waits for a post of this size.
     int SizeFactor() const;
 
@@ -54,12 +56,15 @@ private:
     TJournal FJournal;
     QTimer FQuiet;    // restarted by every change: typing has paused
     QTimer FLongest;  // started by the first change after a write: typing goes on
-    // The copy of the text being made, and the block and the document's revision it is at.
-    QString FCopy;
+    // The copy of the text being made, as a saved document would hold it, and the block and
+    // the document's revision it is at.
+    QByteArray FCopy;
     QTextBlock FNextBlock;
     int FCopyRevision = -1;
     bool FCopying = false;
     // The write under way, which gives the written text's hash, or none when it failed.
     QFuture<std::optional<size_t>> FWriting;
     std::optional<size_t> FLastWritten;
+    // A copy made while a write was under way, written next.
+    std::optional<QByteArray> FPending;
 };
