@@ -346,6 +346,8 @@ void JournalPause(benchmark::State& State, const QString& Path)
             QObject::connect(&Journal, &TRecoveryJournal::Written, [&Written] { Written = true; });
         QKeyEvent Key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ж"));
         QApplication::sendEvent(&Form.Memo(), &Key);
+        // The key's own work (the layout and the paint of its paragraph) is not the journal's.
+        Settle();
         QElapsedTimer Clock;
         Clock.start();
         qint64 Last = 0;

@@ -138,7 +138,7 @@ void TJournal::RemoveFreeLocks() const
     }
 }
 
-bool TJournal::Write(QByteArrayView Bytes)
+bool TJournal::Write(const QList<QByteArray>& Pieces)
 {
     if (!IsActive()) {
         return false;
@@ -146,7 +146,11 @@ bool TJournal::Write(QByteArrayView Bytes)
     const QString Writing = File(FId, WritingEnding);
     TDescriptor Handle(::open(QFile::encodeName(Writing).constData(),
                               O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600));
-    const bool Written = Handle.IsOpen() && WriteAll(Handle.Handle(), Bytes) &&
+    const bool Written = Handle.IsOpen() &&
+                         std::all_of(Pieces.begin(), Pieces.end(),
+                                     [&Handle](const QByteArray& Piece) {
+                                         return WriteAll(Handle.Handle(), Piece);
+                                     }) &&
                          ::fsync(Handle.Handle()) == 0 && Handle.Close() &&
                          ::rename(QFile::encodeName(Writing).constData(),
                                   QFile::encodeName(Path()).constData()) == 0;

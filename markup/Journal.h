@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArrayView>
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -29,10 +30,10 @@ public:
     // for a later start. True when one was restored.
     bool TakeOverLeftOne(const std::function<TRestored(const QString& Path)>& Restore);
 
-    // Replaces the journal with the bytes: a temporary file, synced, renamed over it, the
-    // folder synced. False when that fails; the previous journal is then whole still. May
-    // run on another thread, one call at a time.
-    bool Write(QByteArrayView Bytes);
+    // Replaces the journal with the pieces' bytes, one after another: a temporary file,
+    // synced, renamed over it, the folder synced. False when that fails; the previous journal
+    // is then whole still. May run on another thread, one call at a time.
+    bool Write(const QList<QByteArray>& Pieces);
 
     // Removes the journal: the user closed the window, so the text goes as it always did.
     void Discard();

@@ -19,12 +19,30 @@ constexpr int QuietMs = 1000;
 constexpr int LongestMs = 3000;
 constexpr qsizetype SmallPost = 10'000'000;
 
-// The longest the event loop spends copying the text at a time.
-constexpr qint64 SliceMs = 8;
-constexpr int BlocksBetweenClockReadings = 256;
+// The longest the event loop spends copying the text at a time, and the size of the pieces
+// the copy is made of.
+constexpr qint64 SliceMs = 5;
+constexpr qsizetype PieceBytes = 1 << 20;
 
-// The hash of the bytes, which tells a text equal to the last one written.
-size_t HashOf(QByteArrayView Bytes) { return qHash(Bytes, 0x7a67); }
+// The hash of the text's bytes, which tells a text equal to the last one written.
+size_t HashOf(const QList<QByteArray>& Pieces)
+{
+    size_t Hash = 0x7a67;
+    for (const QByteArray& Piece : Pieces) {
+        Hash = qHash(Piece, Hash);
+    }
+    return Hash;
+}
+
+// Adds the bytes to the copy: to its last piece while that has room, else as a new piece.
+void Append(QList<QByteArray>& Pieces, QByteArrayView Bytes)
+{
+    if (Pieces.isEmpty() || Pieces.last().size() + Bytes.size() > PieceBytes) {
+        Pieces.append(QByteArray());
+        Pieces.last().reserve(std::max(PieceBytes, Bytes.size()));
+    }
+    Pieces.last().append(Bytes);
+}
 }  // namespace
 
 TRecoveryJournal::TRecoveryJournal(TBBMemo& Memo, const QString& Folder)
@@ -79,35 +97,37 @@ void TRecoveryJournal::CopySlice()
     }
     QElapsedTimer Slice;
     Slice.start();
-    for (int Blocks = 1; FNextBlock.isValid(); ++Blocks) {
-        FCopy += Utf8FromEditorText(FNextBlock.text());
+    while (FNextBlock.isValid()) {
+        Append(FCopy, Utf8FromEditorText(FNextBlock.text()));
         FNextBlock = FNextBlock.next();
         if (FNextBlock.isValid()) {
-            FCopy += "\r\n";
+            Append(FCopy, "\r\n");
         }
-        if (Blocks % BlocksBetweenClockReadings == 0 && Slice.elapsed() >= SliceMs) {
-            QMetaObject::invokeMethod(this, &TRecoveryJournal::CopySlice, Qt::QueuedConnection);
+        if (Slice.elapsed() >= SliceMs) {
+            // A timer, not a posted call: the loop handles its other timers and input first.
+            QTimer::singleShot(0, this, &TRecoveryJournal::CopySlice);
             return;
         }
     }
     FCopying = false;
-    StartWrite(std::exchange(FCopy, QByteArray()));
+    StartWrite(std::exchange(FCopy, {}));
 }
 
-void TRecoveryJournal::StartWrite(QByteArray Bytes)
+void TRecoveryJournal::StartWrite(QList<QByteArray> Pieces)
 {
     if (FWriting.isRunning()) {
-        FPending = std::move(Bytes);
+        FPending = std::move(Pieces);
         return;
     }
     const std::optional<size_t> Last = FLastWritten;
-    FWriting = QtConcurrent::run([this, Bytes = std::move(Bytes), Last]() -> std::optional<size_t> {
-        const size_t Hash = HashOf(Bytes);
-        if (Last == Hash) {
-            return Hash;
-        }
-        return FJournal.Write(Bytes) ? std::optional(Hash) : std::nullopt;
-    });
+    FWriting =
+        QtConcurrent::run([this, Pieces = std::move(Pieces), Last]() -> std::optional<size_t> {
+            const size_t Hash = HashOf(Pieces);
+            if (Last == Hash) {
+                return Hash;
+            }
+            return FJournal.Write(Pieces) ? std::optional(Hash) : std::nullopt;
+        });
     auto* Watcher = new QFutureWatcher<std::optional<size_t>>(this);
     connect(Watcher, &QFutureWatcherBase::finished, this, [this, Watcher] {
         Watcher->deleteLater();
@@ -162,7 +182,7 @@ void TRecoveryJournal::Flush()
         FLongest.stop();
         FCopying = false;
         FPending.reset();
-        FJournal.Write(Utf8FromEditorText(FMemo.HeldText()));
+        FJournal.Write({Utf8FromEditorText(FMemo.HeldText())});
     }
 }
 

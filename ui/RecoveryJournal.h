@@ -47,7 +47,7 @@ private:
     void StartCopy();
     void CopySlice();
     // Writes the bytes on another thread, or once the write under way has ended.
-    void StartWrite(QByteArray Bytes);
+    void StartWrite(QList<QByteArray> Pieces);
     void WriteEnded();
     // How much longer than for a small post the journal waits for a post of this size.
     int SizeFactor() const;
@@ -56,9 +56,10 @@ private:
     TJournal FJournal;
     QTimer FQuiet;    // restarted by every change: typing has paused
     QTimer FLongest;  // started by the first change after a write: typing goes on
-    // The copy of the text being made, as a saved document would hold it, and the block and
-    // the document's revision it is at.
-    QByteArray FCopy;
+    // The copy of the text being made, as a saved document would hold it, in pieces that are
+    // never copied again as the copy grows, and the block and the document's revision it is
+    // at.
+    QList<QByteArray> FCopy;
     QTextBlock FNextBlock;
     int FCopyRevision = -1;
     bool FCopying = false;
@@ -66,5 +67,5 @@ private:
     QFuture<std::optional<size_t>> FWriting;
     std::optional<size_t> FLastWritten;
     // A copy made while a write was under way, written next.
-    std::optional<QByteArray> FPending;
+    std::optional<QList<QByteArray>> FPending;
 };
