@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -11,6 +12,7 @@
 #include "EditorText.h"
 #include "FileFailures.h"
 #include "FileSaving.h"
+#include "MemoryBudget.h"
 #include "SystemText.h"
 
 #include <fcntl.h>
@@ -22,19 +24,34 @@ namespace {
 // one of the editor's characters.
 constexpr qint64 LargestDocumentFile = 3 * qint64(LargestEditorText);
 
-// Reads from the descriptor to the end of the file; Expected is the size the system reports.
-// The buffer grows only when more arrives than expected (a pseudo-file reports 0), so a
-// regular file is read into a buffer of exactly its size.
-QByteArray ReadToEnd(int Handle, qint64 Expected, const QString& FileName)
+// What a file the system reports as empty (a pseudo-file) may give at most.
+constexpr qsizetype LargestPseudoFile = 64 << 20;
+
+// What is read at a time.
+constexpr qsizetype ReadChunk = 1 << 20;
+
+// True when the bytes begin with a UTF-16 or UTF-32 byte-order mark: zero bytes are part of
+// such a text.
+bool Marked(QByteArrayView Bytes)
 {
-    QByteArray Bytes(qsizetype(Expected), Qt::Uninitialized);
-    qsizetype Filled = 0;
+    return Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF") ||
+           Bytes.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4));
+}
+
+// Reads the file's bytes as far as they can be text: to the end, or, unless a byte-order
+// mark makes zero bytes part of the text, to its first zero byte, which is kept. Expected is
+// the size the system reports (0 for a pseudo-file, which is read to its end up to a cap).
+QByteArray ReadText(int Handle, qint64 Expected, const QString& FileName)
+{
+    const qint64 Largest = Expected > 0 ? LargestDocumentFile : LargestPseudoFile;
+    // Room for every byte and for the last read, which finds the end: never grown by a copy.
+    QByteArray Bytes;
+    Bytes.reserve(qsizetype(std::min<qint64>(Expected, Largest)) + ReadChunk);
     for (;;) {
-        char Probe[4096];
-        const bool Full = Filled == Bytes.size();
-        char* Into = Full ? Probe : Bytes.data() + Filled;
-        const size_t Room = Full ? sizeof Probe : size_t(Bytes.size() - Filled);
-        const ssize_t Read = ::read(Handle, Into, Room);
+        const qsizetype Filled = Bytes.size();
+        Bytes.resize(Filled + ReadChunk);
+        const ssize_t Read = ::read(Handle, Bytes.data() + Filled, size_t(ReadChunk));
+        Bytes.resize(Filled + std::max<ssize_t>(Read, 0));
         if (Read < 0 && errno == EINTR) {
             continue;
         }
@@ -44,15 +61,16 @@ QByteArray ReadToEnd(int Handle, qint64 Expected, const QString& FileName)
         if (Read == 0) {
             break;
         }
-        if (Full) {
-            if (Filled + Read > LargestDocumentFile) {
-                FailOpen(FileName, SystemErrorText(EFBIG));
-            }
-            Bytes.append(Probe, Read);
+        if (Bytes.size() > Largest) {
+            FailOpen(FileName, SystemErrorText(EFBIG));
         }
-        Filled += Read;
+        // The text ends at the first zero byte: nothing after it is read.
+        const qsizetype Zero = Marked(Bytes) ? -1 : Bytes.indexOf('\0', Filled);
+        if (Zero >= 0) {
+            Bytes.truncate(Zero + 1);
+            break;
+        }
     }
-    Bytes.truncate(Filled);
     return Bytes;
 }
 }  // namespace
@@ -78,8 +96,12 @@ QString ReadDocument(const QString& FileName)
     if (Status.st_size > LargestDocumentFile) {
         FailOpen(FileName, SystemErrorText(EFBIG));
     }
+    // Refused before a byte is read when the bytes alone would not fit in the memory left.
+    if (Status.st_size > AvailableMemory()) {
+        FailOpen(FileName, SystemErrorText(ENOMEM));
+    }
     try {
-        return DecodeDocument(ReadToEnd(File.Handle(), Status.st_size, FileName));
+        return DecodeDocument(ReadText(File.Handle(), Status.st_size, FileName));
     } catch (const std::bad_alloc&) {
         FailOpen(FileName, SystemErrorText(ENOMEM));
     }

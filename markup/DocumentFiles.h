@@ -5,11 +5,14 @@
 
 class TEditorOperations;
 
-// Reads a document file whole and gives its text as DecodeDocument reads it, zero bytes and
-// all. A file the system reports as empty (a pseudo-file) is read to its end. Fails with
-// "Cannot open file "name". reason" when the file cannot be opened or read: it does not
-// exist, is no regular file, access is denied, it is larger than any text the editor can
-// hold, or it does not fit in memory.
+// Reads a document file and gives its text as DecodeDocument reads it. The text ends at the
+// first zero byte (unless a UTF-16 or UTF-32 byte-order mark makes zeros part of it): the
+// zero is kept, so that such a text never equals the editor's, and nothing after it is
+// read. A file the system reports as empty (a pseudo-file) is read to its end, up to 64 MiB.
+// Fails with "Cannot open file "name". reason" when the file cannot be opened or read: it
+// does not exist, is no regular file, access is denied, it is larger than any text the
+// editor can hold, or its bytes would not fit in the memory left, which is known before a
+// byte is read.
 QString ReadDocument(const QString& FileName);
 
 // The open command past its dialog: the file's text becomes the editor's text.

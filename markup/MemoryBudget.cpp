@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -15,6 +17,9 @@ namespace {
 // and for the allocator's rounding.
 constexpr qint64 BytesPerCharacter = 8;
 constexpr qint64 BytesPerLine = 700;
+// Laying a paragraph out takes, for a while, attributes, clusters and glyphs of each of its
+// characters: about 40 bytes a character on Qt 6.4, with some room.
+constexpr qint64 BytesPerLaidOutCharacter = 48;
 
 constexpr qint64 Unlimited = std::numeric_limits<qint64>::max();
 
@@ -36,6 +41,38 @@ qint64 ProcValue(const QByteArray& Contents, const QByteArray& Name)
     return -1;
 }
 
+// A number in a cgroup file; none for "max", a missing file or a figure so large that it
+// stands for no limit.
+std::optional<qint64> CgroupFigure(const QString& Name)
+{
+    QFile File(Name);
+    if (!File.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    bool Number = false;
+    const qint64 Figure = File.readAll().trimmed().toLongLong(&Number);
+    return Number && Figure < (qint64(1) << 62) ? std::optional(Figure) : std::nullopt;
+}
+
+// What the memory limits of the group in Folder and of every group above it, up to Top,
+// leave beyond their usage.
+qint64 LeftInGroups(QString Folder, const QString& Top, const char* LimitFile,
+                    const char* UsageFile)
+{
+    qint64 Left = Unlimited;
+    for (;;) {
+        const std::optional<qint64> Limit = CgroupFigure(Folder + u'/' + QLatin1String(LimitFile));
+        const std::optional<qint64> Usage = CgroupFigure(Folder + u'/' + QLatin1String(UsageFile));
+        if (Limit && Usage) {
+            Left = std::min(Left, std::max<qint64>(0, *Limit - *Usage));
+        }
+        if (Folder.size() <= Top.size()) {
+            return Left;
+        }
+        Folder.truncate(std::max(Folder.lastIndexOf(u'/'), Top.size()));
+    }
+}
+
 // What the limit leaves beyond what is used already.
 qint64 LeftUnder(int Resource, qint64 Used)
 {
@@ -46,6 +83,42 @@ qint64 LeftUnder(int Resource, qint64 Used)
     return std::max<qint64>(0, qint64(Limit.rlim_cur) - Used);
 }
 }  // namespace
+
+qint64 CgroupMemoryLeft(const QString& Membership, const QString& Hierarchy)
+{
+    QFile File(Membership);
+    if (!File.open(QIODevice::ReadOnly)) {
+        return Unlimited;
+    }
+    qint64 Left = Unlimited;
+    for (const QByteArray& Line : File.readAll().split('\n')) {
+        // "ID:CONTROLLERS:PATH": the unified hierarchy has ID 0 and no controllers listed.
+        const QList<QByteArray> Fields = Line.split(':');
+        if (Fields.size() < 3) {
+            continue;
+        }
+        const QString Path = QString::fromUtf8(Line.mid(Fields[0].size() + Fields[1].size() + 2));
+        const bool Unified = Fields[0] == "0" && Fields[1].isEmpty();
+        const bool Memory = Fields[1].split(',').contains("memory");
+        if (!Unified && !Memory) {
+            continue;
+        }
+        // The unified hierarchy is mounted at the top, or beside the others as "unified".
+        QString Top = Hierarchy + (Unified ? QString() : QStringLiteral("/memory"));
+        if (Unified && !QFile::exists(Top + QStringLiteral("/cgroup.controllers"))) {
+            Top += QStringLiteral("/unified");
+        }
+        // In a container, the process's group may be the top of what is mounted.
+        QString Folder = Top + Path;
+        if (!QFileInfo::exists(Folder)) {
+            Folder = Top;
+        }
+        Left = std::min(Left, Unified ? LeftInGroups(Folder, Top, "memory.max", "memory.current")
+                                      : LeftInGroups(Folder, Top, "memory.limit_in_bytes",
+                                                     "memory.usage_in_bytes"));
+    }
+    return Left;
+}
 
 qint64 AvailableMemory()
 {
@@ -59,10 +132,13 @@ qint64 AvailableMemory()
     if (Free >= 0) {
         Available = std::min(Available, Free + std::max<qint64>(0, Swap));
     }
+    Available = std::min(Available, CgroupMemoryLeft(QStringLiteral("/proc/self/cgroup"),
+                                                     QStringLiteral("/sys/fs/cgroup")));
     return Available;
 }
 
-qint64 EditorMemoryNeed(qint64 Characters, qint64 Lines)
+qint64 EditorMemoryNeed(qint64 Characters, qint64 Lines, qint64 LongestParagraph)
 {
-    return Characters * BytesPerCharacter + Lines * BytesPerLine;
+    return Characters * BytesPerCharacter + Lines * BytesPerLine +
+           LongestParagraph * BytesPerLaidOutCharacter;
 }

@@ -2,9 +2,12 @@
 // the editor is touched, with the process's limits set in a child.
 
 #include <sys/resource.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 #include "BBMemo.h"
 #include "ChildProcess.h"
@@ -97,7 +100,7 @@ private slots:
         QVERIFY(Large.open(QIODevice::WriteOnly));
         QVERIFY(Large.write(Line.repeated(Lines)) == Line.size() * Lines);
         Large.close();
-        const qint64 Need = EditorMemoryNeed(qint64(Lines) * 6, Lines + 1);
+        const qint64 Need = EditorMemoryNeed(qint64(Lines) * 6, Lines + 1, 5);
         QStringList Outcomes;
         for (const double Share : {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0}) {
             const QString Outcome = ChildProcess::InChild([&] {
@@ -131,6 +134,124 @@ private slots:
         QVERIFY2(Outcomes.contains("Text exceeds memo capacity / keep x| text"),
                  qPrintable(Outcomes.join('\n')));
         QCOMPARE(Outcomes.last(), "loaded");
+    }
+
+    void cgroupLimits_data()
+    {
+        QTest::addColumn<QString>("Membership");
+        QTest::addColumn<QStringList>("Files");
+        QTest::addColumn<qint64>("Left");
+        constexpr qint64 None = std::numeric_limits<qint64>::max();
+        QTest::newRow("version 2, limited")
+            << "0::/user/app\n"
+            << QStringList{"cgroup.controllers=memory", "user/app/memory.max=1000000",
+                           "user/app/memory.current=400000"}
+            << qint64(600000);
+        QTest::newRow("version 2, a group above is tighter")
+            << "0::/user/app\n"
+            << QStringList{"cgroup.controllers=memory", "user/app/memory.max=1000000",
+                           "user/app/memory.current=400000", "user/memory.max=500000",
+                           "user/memory.current=450000"}
+            << qint64(50000);
+        QTest::newRow("version 2, no limit")
+            << "0::/user/app\n"
+            << QStringList{"cgroup.controllers=memory", "user/app/memory.max=max",
+                           "user/app/memory.current=400000"}
+            << None;
+        QTest::newRow("version 2 beside version 1")
+            << "4:memory:/\n0::/app\n"
+            << QStringList{"unified/cgroup.controllers=memory", "unified/app/memory.max=300",
+                           "unified/app/memory.current=100"}
+            << qint64(200);
+        QTest::newRow("version 1, limited")
+            << "5:cpu:/\n4:memory:/job\n"
+            << QStringList{"memory/job/memory.limit_in_bytes=2000000",
+                           "memory/job/memory.usage_in_bytes=500000"}
+            << qint64(1500000);
+        QTest::newRow("version 1, no limit")
+            << "4:memory:/job\n"
+            << QStringList{"memory/job/memory.limit_in_bytes=9223372036854771712",
+                           "memory/job/memory.usage_in_bytes=500000"}
+            << None;
+        QTest::newRow("version 1 in a container, its group mounted as the top")
+            << "4:memory:/host/container\n"
+            << QStringList{"memory/memory.limit_in_bytes=700", "memory/memory.usage_in_bytes=300"}
+            << qint64(400);
+        QTest::newRow("no memory controller") << "3:cpu:/\n" << QStringList{} << None;
+    }
+
+    // The memory cgroups' limits count in the budget, in either version.
+    void cgroupLimits()
+    {
+        QFETCH(QString, Membership);
+        QFETCH(QStringList, Files);
+        QFETCH(qint64, Left);
+        QTemporaryDir Tree;
+        QFile Member(Tree.filePath("cgroup"));
+        QVERIFY(Member.open(QIODevice::WriteOnly));
+        Member.write(Membership.toUtf8());
+        Member.close();
+        for (const QString& Entry : Files) {
+            const QString Name = Tree.filePath("mount/" + Entry.section('=', 0, 0));
+            QVERIFY(QDir().mkpath(QFileInfo(Name).path()));
+            QFile File(Name);
+            QVERIFY(File.open(QIODevice::WriteOnly));
+            File.write(Entry.section('=', 1).toUtf8() + "\n");
+        }
+        QCOMPARE(CgroupMemoryLeft(Tree.filePath("cgroup"), Tree.filePath("mount")), Left);
+    }
+
+    // A short post followed by a great many zero bytes opens in a process that could hold
+    // those bytes once but not decoded as well: nothing after the text's end is read or
+    // decoded.
+    void zerosAfterTheTextNeverRead()
+    {
+#ifdef TAGSMITH_ADDRESS_SANITIZER
+        QSKIP("AddressSanitizer reserves more address space than the limit allows");
+#endif
+        {
+            QFile Padded(Path("padded.bbc"));
+            QVERIFY(Padded.open(QIODevice::WriteOnly));
+            Padded.write("a short post");
+            QVERIFY(Padded.resize(qint64(300) << 20));
+        }
+        const QString Outcome = ChildProcess::InChild([&] {
+            TBBMemo Memo;
+            QFile Statm("/proc/self/statm");
+            Statm.open(QIODevice::ReadOnly);
+            const rlim_t Used = rlim_t(Statm.readAll().split(' ').first().toLongLong()) * 4096;
+            const rlimit Limit{Used + (rlim_t(400) << 20), RLIM_INFINITY};
+            ::setrlimit(RLIMIT_AS, &Limit);
+            const QString Failure =
+                ChildProcess::FailureOf([&] { LoadDocument(Memo, Path("padded.bbc")); });
+            return Failure.isEmpty() ? Memo.WholeText() : Failure;
+        });
+        QCOMPARE(Outcome, "a short post");
+    }
+
+    // A line longer than Qt can lay out is refused with the editor as it was, never a crash.
+    void lineTooLongForTheLayout()
+    {
+#ifdef TAGSMITH_ADDRESS_SANITIZER
+        QSKIP("the sanitizers make a text of this size too slow");
+#endif
+        {
+            QFile Line(Path("line.bbc"));
+            QVERIFY(Line.open(QIODevice::WriteOnly));
+            const QByteArray Piece(1 << 20, 'x');
+            for (qint64 Written = 0; Written <= LongestEditorParagraph; Written += Piece.size()) {
+                QCOMPARE(Line.write(Piece), Piece.size());
+            }
+        }
+        const QString Outcome = ChildProcess::InChild([&] {
+            TBBMemo Memo;
+            Set(Memo, "keep ^this| text");
+            const QString Failure =
+                ChildProcess::FailureOf([&] { LoadDocument(Memo, Path("line.bbc")); });
+            return Failure + " / " + Get(Memo);
+        });
+        QFile::remove(Path("line.bbc"));
+        QCOMPARE(Outcome, "Text exceeds memo capacity / keep ^this| text");
     }
 };
 

@@ -182,9 +182,17 @@ void TBBMemo::ReplaceWholeText(QString Text)
     Text.truncate(BeforeFirstZero(Text).size());
     // Qt cannot recover from running out of memory inside setPlainText, so a text that does
     // not fit is refused before the editor is touched.
-    const qsizetype Lines = Text.count(QChar(EditorLineBreak)) + 1;
-    if (Text.size() > LargestEditorText ||
-        EditorMemoryNeed(Text.size(), Lines) > AvailableMemory()) {
+    qsizetype Lines = 1;
+    qsizetype Longest = 0;
+    for (qsizetype Start = 0; Start <= Text.size(); ++Lines) {
+        qsizetype End = Text.indexOf(QChar(EditorLineBreak), Start);
+        End = End < 0 ? Text.size() : End;
+        Longest = std::max(Longest, End - Start);
+        Start = End + 1;
+    }
+    --Lines;
+    if (Text.size() > LargestEditorText || Longest > LongestEditorParagraph ||
+        EditorMemoryNeed(Text.size(), Lines, Longest) > AvailableMemory()) {
         throw EFailure(QStringLiteral("Text exceeds memo capacity"));
     }
     viewport()->setUpdatesEnabled(false);
