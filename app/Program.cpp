@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
+#include <csignal>
 #include <functional>
 
 #include "Accessibility.h"
@@ -13,6 +14,7 @@
 #include "PlatformTexts.h"
 #include "RecoveryJournal.h"
 #include "RegionalFormats.h"
+#include "RegionalSettingsWatcher.h"
 #include "SpellChecking.h"
 #include "TerminationRequest.h"
 #include "Version.h"
@@ -60,6 +62,9 @@ QString JournalFolder()
 
 int RunTagsmith(int argc, char* argv[])
 {
+    // A file-size limit (ulimit -f) makes a save fail with its message, instead of ending
+    // the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication Application(argc, argv);
     // One identity with the package: the desktop entry's name lets Wayland compositors match
     // the window to its entry. No display name is set: Qt would append it to the caption of

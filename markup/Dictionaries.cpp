@@ -119,6 +119,11 @@ bool TDictionaries::AcceptsWhole(const QString& Word)
 QStringList TDictionaries::Suggestions(const QString& Word, qsizetype Most)
 {
     QStringList Result;
+    // Hunspell's search grows with the word's length, to a second and more; no word of its
+    // dictionaries is this long.
+    if (Word.size() > LongestSuggestedWord) {
+        return Result;
+    }
     for (TDictionary& Dictionary : FDictionaries) {
         const std::optional<std::string> Bytes = Encoded(Dictionary.Encoder, Word);
         if (!Bytes) {

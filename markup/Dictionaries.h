@@ -28,8 +28,10 @@ public:
 
     bool IsEmpty() const { return FDictionaries.empty(); }
     bool Accepts(const QString& Word);
-    // The dictionaries' suggestions for a word, the first dictionary's first, at most Most.
+    // The dictionaries' suggestions for a word, the first dictionary's first, at most Most;
+    // none for a word longer than LongestSuggestedWord.
     QStringList Suggestions(const QString& Word, qsizetype Most);
+    static constexpr qsizetype LongestSuggestedWord = 40;
 
 private:
     bool AcceptsCompound(const QString& Word);

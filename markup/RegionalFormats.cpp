@@ -1,7 +1,5 @@
 #include "RegionalFormats.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <algorithm>
 #include <optional>
 
@@ -214,18 +212,4 @@ TRegionalFormats RegionalFormatsOf(const QLocale& Locale)
     ReadTimeFormat(Locale, Formats);
     ReadNames(Locale, Formats);
     return Formats;
-}
-
-TRegionalSettingsWatcher::TRegionalSettingsWatcher(TRegionalFormats& Formats) : FFormats(Formats)
-{
-    FFormats = RegionalFormatsOf(QLocale::system());
-    QCoreApplication::instance()->installEventFilter(this);
-}
-
-bool TRegionalSettingsWatcher::eventFilter(QObject* Watched, QEvent* Event)
-{
-    if (Event->type() == QEvent::LocaleChange && Watched == QCoreApplication::instance()) {
-        FFormats = RegionalFormatsOf(QLocale::system());
-    }
-    return false;
 }

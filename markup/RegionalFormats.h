@@ -2,7 +2,6 @@
 
 #include <QChar>
 #include <QLocale>
-#include <QObject>
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -50,16 +49,3 @@ TRegionalFormats RegionalFormatsOf(const QLocale& Locale);
 // Where Qt's day of the week (Monday 1 to Sunday 7) stands in the day names, which start
 // with Sunday.
 constexpr std::size_t DayNameIndex(int QtDayOfWeek) { return std::size_t(QtDayOfWeek % 7); }
-
-// Keeps the formats those of the user's regional settings: reads them when made, and again
-// whenever the application is told the settings have changed. The formats must outlive it.
-class TRegionalSettingsWatcher : public QObject {
-public:
-    explicit TRegionalSettingsWatcher(TRegionalFormats& Formats);
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-
-private:
-    TRegionalFormats& FFormats;
-};

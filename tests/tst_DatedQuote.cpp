@@ -11,6 +11,7 @@
 #include "MainFormDriver.h"
 #include "MainUnit.h"
 #include "RegionalFormats.h"
+#include "RegionalSettingsWatcher.h"
 
 using EditorState::Get;
 using EditorState::Set;

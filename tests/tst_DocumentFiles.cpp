@@ -796,7 +796,7 @@ private slots:
     // Saving keeps the file the user knows, as root and as an unprivileged user: content,
     // inode where it is written in place, owner, group and mode, every name of it, and the
     // message of a failure. The save runs in a child, where the user is dropped and the
-    // file-size limit set; the program must ignore SIGXFSZ itself. Run without root, the
+    // file-size limit set. Run without root, the
     // cases that need root to be set up or to save are skipped, each on its own.
     void saveCases()
     {
@@ -819,6 +819,8 @@ private slots:
                 return QStringLiteral("(could not drop root)");
             }
             qputenv("HOME", QFile::encodeName(Home));
+            // As the program does, so that the limit fails the write instead of ending it.
+            std::signal(SIGXFSZ, SIG_IGN);
             const rlimit Limit{Save.FileSizeLimit, Save.FileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &Limit);
             return ChildProcess::FailureOf([&] { WriteDocument(Name, NewText); });

@@ -12,20 +12,25 @@
 namespace {
 constexpr int DeadlineMs = 20'000;
 
-// True once the process has its handler for the signal in place.
-bool Catches(qint64 Process, int Signal)
+// True when the process's signal mask of that kind ("SigCgt", caught; "SigIgn", ignored)
+// holds the signal.
+bool InMask(qint64 Process, const QByteArray& Mask, int Signal)
 {
     QFile Status(QStringLiteral("/proc/%1/status").arg(Process));
     if (!Status.open(QIODevice::ReadOnly)) {
         return false;
     }
     for (const QByteArray& Line : Status.readAll().split('\n')) {
-        if (Line.startsWith("SigCgt:")) {
-            return (Line.mid(7).trimmed().toULongLong(nullptr, 16) >> (Signal - 1)) & 1;
+        if (Line.startsWith(Mask + ':')) {
+            return (Line.mid(Mask.size() + 1).trimmed().toULongLong(nullptr, 16) >> (Signal - 1)) &
+                   1;
         }
     }
     return false;
 }
+
+// True once the process has its handler for the signal in place.
+bool Catches(qint64 Process, int Signal) { return InMask(Process, "SigCgt", Signal); }
 }  // namespace
 
 class TProgramTest : public QObject {
@@ -33,7 +38,8 @@ class TProgramTest : public QObject {
 
 private slots:
     // A burst of termination requests, as a desktop ending its session may send, ends the
-    // program with its normal status however many arrive after the first.
+    // program with its normal status however many arrive after the first. (It ignores
+    // SIGXFSZ as well.)
     void terminationBurstEnds()
     {
         QProcess Program;
@@ -51,6 +57,8 @@ private slots:
             }
         });
         QTRY_VERIFY_WITH_TIMEOUT(Catches(Program.processId(), SIGTERM), DeadlineMs);
+        // A file-size limit must fail a save, not end the program.
+        QVERIFY(InMask(Program.processId(), "SigIgn", SIGXFSZ));
         for (int Sent = 0; Sent < 20'000 && ::kill(pid_t(Program.processId()), SIGTERM) == 0;
              ++Sent) {
         }

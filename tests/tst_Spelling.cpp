@@ -255,6 +255,8 @@ private slots:
             << "мамма" << QStringList{"мамам", "мама", "мамка", "мамба", "магма"};
         QTest::newRow("a few") << "ошибкка" << QStringList{"ошибка", "ошибочка", "шибка"};
         QTest::newRow("none") << "ыыыыы" << QStringList{"(Нет вариантов замены)"};
+        QTest::newRow("none for a word longer than any in the dictionaries")
+            << QString("ошибкка").repeated(7) << QStringList{"(Нет вариантов замены)"};
     }
 
     // The editor's menu on an underlined word starts with at most five suggestions, or a

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <optional>
 #include <vector>
 
@@ -31,16 +30,6 @@ constexpr int TemporaryNameTries = 100;
 
 // What the in-place path copies at a time, to its backup and back.
 constexpr qsizetype CopyChunk = 1 << 20;
-
-// A file-size limit (ulimit -f) must make a write fail, not end the program with SIGXFSZ.
-void IgnoreFileSizeSignal()
-{
-    static const bool Ignored = [] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        return true;
-    }();
-    Q_UNUSED(Ignored);
-}
 
 // The name under which the system reopens a descriptor, links and all resolved.
 QByteArray DescriptorPath(int Handle) { return "/proc/self/fd/" + QByteArray::number(Handle); }
@@ -483,7 +472,6 @@ void CreateDocument(const QString& FileName, const QByteArray& Name, QByteArrayV
 
 void WriteDocument(const QString& FileName, QByteArrayView Bytes)
 {
-    IgnoreFileSizeSignal();
     const QByteArray Name = QFile::encodeName(FileName);
     TExisting Existing;
     Existing.Found.Reset(::open(Name.constData(), O_PATH | O_CLOEXEC));

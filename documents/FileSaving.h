@@ -16,6 +16,9 @@
 // its old bytes is kept in the user's data folder until the new ones are synced, and a failed
 // write puts the old bytes back.
 //
+// A file-size limit (ulimit -f) fails the write only where the process ignores SIGXFSZ, as
+// the program does.
+//
 // Fails with "Cannot create file "name". reason" when the file cannot be created or opened
 // for writing (a directory, a read-only file, a missing folder, access denied, a loop of
 // links), and with "Stream write error" when not every byte could be written; either way the

@@ -1,0 +1,18 @@
+#include "RegionalSettingsWatcher.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+TRegionalSettingsWatcher::TRegionalSettingsWatcher(TRegionalFormats& Formats) : FFormats(Formats)
+{
+    FFormats = RegionalFormatsOf(QLocale::system());
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool TRegionalSettingsWatcher::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::LocaleChange && Watched == QCoreApplication::instance()) {
+        FFormats = RegionalFormatsOf(QLocale::system());
+    }
+    return false;
+}
