@@ -238,13 +238,78 @@ private slots:
         QVERIFY(Memo->document()->lastBlock().previous().layout()->formats().size() == 1);
     }
 
-    // A paragraph too long to check gets no underline and costs no check.
+    void everyPageBroughtIntoViewChecked_data()
+    {
+        QTest::addColumn<QString>("Way");
+        QTest::newRow("Page Down") << "page down";
+        QTest::newRow("arrow down past the screen") << "arrow down";
+        QTest::newRow("Ctrl+End") << "ctrl+end";
+        QTest::newRow("the scroll bar") << "scroll bar";
+        QTest::newRow("a taller window") << "resize";
+    }
+
+    // Whatever brings paragraphs into view after a load, each of them is checked: every
+    // paragraph on the screen then has its misspelt word underlined.
+    void everyPageBroughtIntoViewChecked()
+    {
+        QFETCH(QString, Way);
+        QString Post;
+        for (int Line = 0; Line < 2000; ++Line) {
+            Post += QStringLiteral("Строка с ошибккой\r\n");
+        }
+        Load(Post);
+        const auto Bring = [&] {
+            if (Way == "page down") {
+                QTest::keyClick(Memo, Qt::Key_PageDown);
+            } else if (Way == "arrow down") {
+                for (int Row = 0; Row < 80; ++Row) {
+                    QTest::keyClick(Memo, Qt::Key_Down);
+                }
+            } else if (Way == "ctrl+end") {
+                QTest::keyClick(Memo, Qt::Key_End, Qt::ControlModifier);
+            } else if (Way == "scroll bar") {
+                Memo->verticalScrollBar()->setValue(1000);
+            } else {
+                Form->setFixedHeight(Form->height() * 2);
+            }
+        };
+        QVERIFY(CheckedAfter(Bring));
+        const QList<QTextBlock> Shown = Memo->VisibleParagraphs();
+        QVERIFY(Shown.size() > 5);
+        QVERIFY(Shown.first().blockNumber() > 0 || Way == "resize");
+        for (const QTextBlock& Paragraph : Shown) {
+            if (!Paragraph.text().isEmpty()) {
+                QVERIFY2(Paragraph.layout()->formats().size() == 1,
+                         qPrintable(QString::number(Paragraph.blockNumber())));
+            }
+        }
+    }
+
+    void longestParagraphLeftAlone_data()
+    {
+        QTest::addColumn<int>("Length");
+        QTest::addColumn<bool>("Checked");
+        QTest::newRow("the longest checked") << TSpellChecking::LongestCheckedParagraph << true;
+        QTest::newRow("one character longer")
+            << TSpellChecking::LongestCheckedParagraph + 1 << false;
+    }
+
+    // A paragraph too long to check gets no underline and costs no check; one of exactly the
+    // longest length, its line break not counted, is checked.
     void longestParagraphLeftAlone()
     {
-        const QString Words = QStringLiteral("ошибкка ");
-        Load(QStringLiteral("ошибкка\r\n") +
-             Words.repeated(TSpellChecking::LongestCheckedParagraph / Words.size() + 1));
-        QCOMPARE(UnderlinedWords(*Memo), QStringList{"ошибкка"});
+        QFETCH(int, Length);
+        QFETCH(bool, Checked);
+        // A misspelt word, then "а" (a word) as often as the length takes.
+        const QString First =
+            Length % 2 == 0 ? QStringLiteral("ошибккаа") : QStringLiteral("ошибкка");
+        const QString Paragraph =
+            First + QStringLiteral(" а").repeated((Length - First.size()) / 2);
+        QCOMPARE(Paragraph.size(), Length);
+        Load(QStringLiteral("ошибкка\r\n") + Paragraph);
+        const QStringList Underlined =
+            Checked ? QStringList{"ошибкка", First} : QStringList{"ошибкка"};
+        QCOMPARE(UnderlinedWords(*Memo), Underlined);
     }
 
     void suggestionsOffered_data()

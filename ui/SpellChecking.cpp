@@ -1,7 +1,6 @@
 #include "SpellChecking.h"
 
 #include <QMenu>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -62,6 +61,14 @@ TSpellChecking::TSpellChecking(TBBMemo* Memo, TDictionariesLoad Dictionaries)
     FLoading.setFuture(Dictionaries);
 }
 
+bool TSpellChecking::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == FMemo->viewport() && Event->type() == QEvent::Resize) {
+        Schedule();
+    }
+    return false;
+}
+
 bool TSpellChecking::IsMisspelling(const QTextCharFormat& Format)
 {
     return Format.boolProperty(MisspellingProperty);
@@ -76,7 +83,15 @@ void TSpellChecking::DictionariesLoaded()
     FDictionaries = std::move(Loaded);
     connect(FMemo->document(), &QTextDocument::contentsChange, this, &TSpellChecking::TextChanged);
     connect(FMemo, &QPlainTextEdit::cursorPositionChanged, this, &TSpellChecking::CaretMoved);
-    connect(FMemo->verticalScrollBar(), &QScrollBar::valueChanged, this, &TSpellChecking::Schedule);
+    // Whatever brings paragraphs into view (the scroll bar, the keys that move the caret by a
+    // page or past the screen) scrolls or updates the whole viewport, or resizes it; the
+    // caret's blinking updates its own small rectangle only, and checks nothing.
+    FMemo->viewport()->installEventFilter(this);
+    connect(FMemo, &QPlainTextEdit::updateRequest, this, [this](const QRect& Area, int Scrolled) {
+        if (Scrolled != 0 || Area.contains(FMemo->viewport()->rect())) {
+            Schedule();
+        }
+    });
     Schedule();
 }
 
@@ -173,7 +188,8 @@ TRawElement TSpellChecking::OpenAtStart(const QTextBlock& Block)
 void TSpellChecking::Check(const QTextBlock& Block, TRawElement Open)
 {
     QList<QTextLayout::FormatRange> Misspelt;
-    if (Block.length() <= LongestCheckedParagraph) {
+    // A block's length counts its line break.
+    if (Block.length() - 1 <= LongestCheckedParagraph) {
         const QTextCursor Caret = FMemo->textCursor();
         const bool Typing = FTypingAt >= 0 && Caret.position() == FTypingAt &&
                             !Caret.hasSelection() && Block.contains(FTypingAt);

@@ -40,6 +40,10 @@ public:
     // The longest paragraph checked: every change of its underlines lays it out anew.
     static constexpr int LongestCheckedParagraph = 100'000;
 
+protected:
+    // A resized viewport may show more paragraphs.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 signals:
     // The paragraphs on screen have just been checked.
     void ParagraphsChecked();
