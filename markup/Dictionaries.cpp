@@ -1,5 +1,8 @@
 #include "Dictionaries.h"
 
+#include "PromptedCommands.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
@@ -31,6 +34,60 @@ std::optional<std::string> Encoded(QStringEncoder& Encoder, const QString& Word)
     }
     return Bytes.toStdString();
 }
+// The same keys on the Latin (QWERTY) and the Russian (ЙЦУКЕН) layout, small letters.
+constexpr std::array<std::pair<char16_t, char16_t>, 33> LayoutKeys{{
+    {u'q', u'й'}, {u'w', u'ц'}, {u'e', u'у'}, {u'r', u'к'}, {u't', u'е'},  {u'y', u'н'},
+    {u'u', u'г'}, {u'i', u'ш'}, {u'o', u'щ'}, {u'p', u'з'}, {u'[', u'х'},  {u']', u'ъ'},
+    {u'a', u'ф'}, {u's', u'ы'}, {u'd', u'в'}, {u'f', u'а'}, {u'g', u'п'},  {u'h', u'р'},
+    {u'j', u'о'}, {u'k', u'л'}, {u'l', u'д'}, {u';', u'ж'}, {u'\'', u'э'}, {u'z', u'я'},
+    {u'x', u'ч'}, {u'c', u'с'}, {u'v', u'м'}, {u'b', u'и'}, {u'n', u'т'},  {u'm', u'ь'},
+    {u',', u'б'}, {u'.', u'ю'}, {u'`', u'ё'},
+}};
+
+// The character on the same key of the other layout, in the same case; none for a key
+// that has no letter on the other layout.
+std::optional<QChar> OnOtherLayout(QChar Char)
+{
+    const QChar Small = Char.toLower();
+    for (const auto& [Latin, Russian] : LayoutKeys) {
+        const QChar Other = Small == QChar(Latin)     ? QChar(Russian)
+                            : Small == QChar(Russian) ? QChar(Latin)
+                                                      : QChar();
+        if (!Other.isNull()) {
+            return Char.isUpper() ? Other.toUpper() : Other;
+        }
+    }
+    return std::nullopt;
+}
+
+// The words the program itself inserts by default: the names and link texts its prompts
+// offer.
+QStringList OwnWords()
+{
+    QStringList Words;
+    for (const TPrompt* Prompt : {&Prompts::QuoteName, &Prompts::LinkText, &Prompts::EMailText}) {
+        Words << Prompt->Default.toString();
+    }
+    return Words;
+}
+
+// The project's own list of everyday forum words, in small letters.
+QSet<QString> ForumWords()
+{
+    QFile List(QStringLiteral(":/words/forum-words.txt"));
+    QSet<QString> Words;
+    if (!List.open(QIODevice::ReadOnly)) {
+        return Words;
+    }
+    for (const QByteArray& Line : List.readAll().split('\n')) {
+        const QString Word = QString::fromUtf8(Line.trimmed());
+        if (!Word.isEmpty() && !Word.startsWith(u'#')) {
+            Words.insert(Word.toLower());
+        }
+    }
+    return Words;
+}
+
 bool IsReadableFile(const QString& Name)
 {
     const QFileInfo File(Name);
@@ -46,8 +103,11 @@ bool TDictionaries::AcceptsAll(TDictionary& Dictionary, const std::array<QString
     });
 }
 
-TDictionaries::TDictionaries(const QString& Folder)
+TDictionaries::TDictionaries(const QString& Folder) : FKnownWords(ForumWords())
 {
+    for (const QString& Word : OwnWords()) {
+        FKnownWords.insert(Word.toLower());
+    }
     for (const TLanguage& Language : Languages) {
         const QString Base = Folder + u'/' + Language.Name.toString();
         const QString Affixes = Base + QStringLiteral(".aff");
@@ -107,6 +167,9 @@ bool TDictionaries::AcceptsCompound(const QString& Word)
 
 bool TDictionaries::AcceptsWhole(const QString& Word)
 {
+    if (FKnownWords.contains(Word.toLower())) {
+        return true;
+    }
     for (TDictionary& Dictionary : FDictionaries) {
         const std::optional<std::string> Bytes = Encoded(Dictionary.Encoder, Word);
         if (Bytes && Dictionary.Speller->spell(*Bytes)) {
@@ -116,6 +179,20 @@ bool TDictionaries::AcceptsWhole(const QString& Word)
     return false;
 }
 
+std::optional<QString> TDictionaries::OtherLayoutWord(const QString& Word)
+{
+    QString Other;
+    Other.reserve(Word.size());
+    for (const QChar Char : Word) {
+        const std::optional<QChar> Key = OnOtherLayout(Char);
+        if (!Key) {
+            return std::nullopt;
+        }
+        Other += *Key;
+    }
+    return Accepts(Other) ? std::optional(Other) : std::nullopt;
+}
+
 QStringList TDictionaries::Suggestions(const QString& Word, qsizetype Most)
 {
     QStringList Result;
@@ -123,6 +200,10 @@ QStringList TDictionaries::Suggestions(const QString& Word, qsizetype Most)
     // dictionaries is this long.
     if (Word.size() > LongestSuggestedWord) {
         return Result;
+    }
+    // The commonest typo of all: the word typed with the other keyboard layout on.
+    if (const std::optional<QString> Other = OtherLayoutWord(Word); Other && Most > 0) {
+        Result.append(*Other);
     }
     for (TDictionary& Dictionary : FDictionaries) {
         const std::optional<std::string> Bytes = Encoded(Dictionary.Encoder, Word);

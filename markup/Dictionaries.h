@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringEncoder>
 #include <QStringList>
 #include <QStringView>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Hunspell;
@@ -17,7 +19,8 @@ class Hunspell;
 class TDictionaries {
 public:
     // Loads each dictionary found in Folder; a missing, unreadable, empty or damaged one is
-    // left out, as is one that is not a regular file.
+    // left out, as is one that is not a regular file. Everyday forum words the dictionaries
+    // lack (words/forum-words.txt) and the texts the program inserts are right as well.
     explicit TDictionaries(const QString& Folder);
     ~TDictionaries();
     TDictionaries(const TDictionaries&) = delete;
@@ -29,11 +32,15 @@ public:
     bool IsEmpty() const { return FDictionaries.empty(); }
     bool Accepts(const QString& Word);
     // The dictionaries' suggestions for a word, the first dictionary's first, at most Most;
-    // none for a word longer than LongestSuggestedWord.
+    // none for a word longer than LongestSuggestedWord. A word that is right when its keys
+    // are read on the other keyboard layout (Latin QWERTY and Russian ЙЦУКЕН: "ghbdtn" is
+    // "привет", "руддщ" is "hello") has that word first.
     QStringList Suggestions(const QString& Word, qsizetype Most);
     static constexpr qsizetype LongestSuggestedWord = 40;
 
 private:
+    // The word its keys make on the other keyboard layout, if that word is right.
+    std::optional<QString> OtherLayoutWord(const QString& Word);
     bool AcceptsCompound(const QString& Word);
     bool AcceptsWhole(const QString& Word);
 
@@ -44,6 +51,9 @@ private:
     };
     static bool AcceptsAll(TDictionary& Dictionary, const std::array<QStringView, 3>& Words);
     std::vector<TDictionary> FDictionaries;
+    // Words right besides the dictionaries' in small letters: the project's list of everyday
+    // forum words and the texts the program itself inserts.
+    QSet<QString> FKnownWords;
     // The words looked up, with the answer; forgotten all at once when there are too many.
     QHash<QString, bool> FVerdicts;
     static constexpr qsizetype MostVerdicts = 100'000;

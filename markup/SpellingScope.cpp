@@ -17,11 +17,14 @@ struct TRawTag {
     QStringView Closing;
 };
 
-constexpr std::array<TRawTag, 4> RawTags{{
+constexpr std::array<TRawTag, 7> RawTags{{
     {TRawElement::Code, u"code", false, u"[/code]"},
     {TRawElement::Image, u"img", false, u"[/img]"},
     {TRawElement::Link, u"url", true, u"[/url]"},
     {TRawElement::EMail, u"email", true, u"[/email]"},
+    {TRawElement::YouTube, u"youtube", false, u"[/youtube]"},
+    {TRawElement::Video, u"video", false, u"[/video]"},
+    {TRawElement::Media, u"media", false, u"[/media]"},
 }};
 
 struct TTag {
@@ -128,6 +131,31 @@ bool IsProseWord(QStringView Word)
     return Letter;
 }
 
+// A name or an abbreviation rather than a word a dictionary holds: one of its hyphenated
+// parts is in capitals only (WPS, MU-MIMO, TP-Link) or has a capital after a small letter
+// (OpenWrt, iPhone, abcDEFghiJK).
+bool IsNameLike(QStringView Word)
+{
+    for (const QStringView Part : Word.split(u'-')) {
+        qsizetype Letters = 0;
+        bool Small = false;
+        for (const QChar Char : Part) {
+            if (!Char.isLetter()) {
+                continue;
+            }
+            ++Letters;
+            if (Char.isUpper() && Small) {
+                return true;
+            }
+            Small = Small || Char.isLower();
+        }
+        if (Letters >= 2 && !Small) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsWordSegment(QStringView Segment)
 {
     return std::any_of(Segment.begin(), Segment.end(),
@@ -151,7 +179,8 @@ void AddProseWords(QStringView Line, qsizetype From, qsizetype To, QList<TWordSp
     qsizetype ChunkEnd = -1;
     bool InAddress = false;
     const auto Add = [&](qsizetype Start, qsizetype End) {
-        if (Start < 0 || !IsProseWord(Prose.sliced(Start, End - Start))) {
+        if (Start < 0 || !IsProseWord(Prose.sliced(Start, End - Start)) ||
+            IsNameLike(Prose.sliced(Start, End - Start))) {
             return;
         }
         if (Start >= ChunkEnd) {

@@ -4,12 +4,14 @@
 #include <QStringView>
 
 // Which words of a post are prose to check for spelling. Not checked: tags and anything
-// bracketed that looks like one, the contents of the elements that hold code or addresses,
-// web and e-mail addresses, numbers, words with digits and abbreviations with full stops.
+// bracketed that looks like one, the contents of the elements that hold code, addresses or
+// identifiers, web and e-mail addresses, numbers, words with digits, abbreviations with full
+// stops, words in capitals only (WPS, MU-MIMO, TP-Link's TP) and words with a capital after
+// a small letter (OpenWrt, iPhone).
 
 // The element, open at some point of a post, whose contents are not prose. Such an element
 // may span lines; only its own closing tag ends it.
-enum class TRawElement : int { None, Code, Image, Link, EMail };
+enum class TRawElement : int { None, Code, Image, Link, EMail, YouTube, Video, Media };
 
 struct TWordSpan {
     qsizetype Start;

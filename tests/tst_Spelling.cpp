@@ -167,6 +167,21 @@ private slots:
             << "ИМХО, P.S. т.е. кто-нибудь don't «ёлка»" << QStringList{};
         QTest::newRow("hyphenated words")
             << "светло-зеленый, кто-нибудь и что-нибуть" << QStringList{"что-нибуть"};
+        QTest::newRow("capitals only and a capital after a small letter")
+            << "Взял TP-Link, WPS, MU-MIMO и ДНС, OpenWrt, iPhone, abcDEFghiJK; но ашибка"
+            << QStringList{"ашибка"};
+        QTest::newRow("tags that hold an identifier")
+            << "[youtube]qwkzjxvb[/youtube] [video]zxqvkw[/video] [media]kqzvx[/media] и ашибка"
+            << QStringList{"ашибка"};
+        QTest::newRow("everyday forum words and brands")
+            << "Щас роутер глючит, клава и флешка, wi-fi и Wi-Fi от Ростелекома, Lenovo, Xiaomi"
+            << QStringList{};
+        QTest::newRow("the texts the program inserts")
+            << "[quote=Vestrel]текст[/quote] [url=http://www.quorvi.ru/]Quorvi[/url] "
+               "[email=info@quorvi.ru]Vestrel[/email]"
+            << QStringList{};
+        QTest::newRow("the wrong keyboard layout, both ways")
+            << "ghbdtn и руддщ" << QStringList{"ghbdtn", "руддщ"};
         QTest::newRow("the snippets the tool bar inserts")
             << "[b][i]ИМХО[/i][/b], [b]P.S.[/b]" << QStringList{};
     }
@@ -337,6 +352,30 @@ private slots:
         const auto Close = qScopeGuard([Menu] { Menu->close(); });
         QCOMPARE(EntriesAboveSeparator(*Menu), Offered);
         QVERIFY(Menu->actions().size() > Offered.size() + 3);  // the editor's own entries
+    }
+
+    void wrongLayoutSuggestedFirst_data()
+    {
+        QTest::addColumn<QString>("Word");
+        QTest::addColumn<QString>("First");
+        QTest::newRow("Russian typed on the Latin layout") << "ghbdtn"
+                                                           << "привет";
+        QTest::newRow("English typed on the Russian layout") << "руддщ"
+                                                             << "hello";
+        QTest::newRow("capital first") << "Ghbdtn"
+                                       << "Привет";
+    }
+
+    // A word typed with the other keyboard layout on has the word it meant first.
+    void wrongLayoutSuggestedFirst()
+    {
+        QFETCH(QString, Word);
+        QFETCH(QString, First);
+        Load("Это " + Word + " здесь");
+        QMenu* Menu = MenuAt(5);
+        QVERIFY(Menu != nullptr);
+        const auto Close = qScopeGuard([Menu] { Menu->close(); });
+        QCOMPARE(EntriesAboveSeparator(*Menu).value(0), First);
     }
 
     // A suggestion chosen from the editor's menu replaces the word as typing does: the word
