@@ -15,7 +15,7 @@
 #include "RecoveryJournal.h"
 #include "RegionalFormats.h"
 #include "RegionalSettingsWatcher.h"
-#include "SpellChecking.h"
+#include "Spelling.h"
 #include "TerminationRequest.h"
 #include "Version.h"
 
@@ -94,7 +94,8 @@ int RunTagsmith(int argc, char* argv[])
     // The dictionaries load on another thread once the window is on the screen: loading
     // them beside its making would slow its showing by a third.
     RunOnceShown(*MainForm.windowHandle(), [&MainForm] {
-        MainForm.Memo().CheckSpelling(LoadDictionaries(TDictionaries::SystemFolder()));
+        AttachSpelling(MainForm.Memo(), LoadDictionaries(TDictionaries::SystemFolder()),
+                       QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     });
     const int Status = QApplication::exec();
     if (!EndedBySystem) {

@@ -35,7 +35,7 @@
 #include "Program.h"
 #include "RecoveryJournal.h"
 #include "RegionalFormats.h"
-#include "SpellChecking.h"
+#include "Spelling.h"
 
 namespace {
 struct TSize {
@@ -61,7 +61,7 @@ void Settle() { QApplication::processEvents(); }
 // Waits until the window has checked the spelling on its screen.
 void SettleWithChecks(TMainForm& Form)
 {
-    if (TSpellChecking* Spelling = Form.Memo().Spelling()) {
+    if (TSpellChecking* Spelling = Form.Memo().findChild<TSpellChecking*>()) {
         QEventLoop Loop;
         QObject::connect(Spelling, &TSpellChecking::ParagraphsChecked, &Loop, &QEventLoop::quit);
         QTimer::singleShot(10'000, &Loop, &QEventLoop::quit);
@@ -123,7 +123,7 @@ std::unique_ptr<TMainForm> ShownForm(bool Spelling)
     auto Form = std::make_unique<TMainForm>(Formats, [] { return QDateTime::currentDateTime(); });
     WaitUntilExposed(*Form);
     if (Spelling) {
-        Form->Memo().CheckSpelling(Dictionaries);
+        AttachSpelling(Form->Memo(), Dictionaries, Folder.filePath(QStringLiteral("preferences")));
         Dictionaries.waitForFinished();
         SettleWithChecks(*Form);
     }
@@ -289,7 +289,7 @@ class TCheckCount {
 public:
     explicit TCheckCount(TMainForm& Form)
     {
-        if (TSpellChecking* Spelling = Form.Memo().Spelling()) {
+        if (TSpellChecking* Spelling = Form.Memo().findChild<TSpellChecking*>()) {
             FConnection = QObject::connect(Spelling, &TSpellChecking::ParagraphsChecked,
                                            [this] { ++FChecks; });
         }

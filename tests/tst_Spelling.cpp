@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
@@ -22,7 +23,8 @@
 #include "DocumentFiles.h"
 #include "MainFormDriver.h"
 #include "MainUnit.h"
-#include "SpellChecking.h"
+#include "PersonalDictionary.h"
+#include "Spelling.h"
 
 namespace {
 constexpr int CheckDeadlineMs = 10'000;
@@ -63,12 +65,15 @@ class TSpellingTest : public MainFormDriver::TMainFormTestCase {
 
     TDictionariesLoad SystemDictionaries;
     TBBMemo* Memo = nullptr;
+    TSpellChecking* Spelling = nullptr;
+    // The user's own words and the switch, new for each test.
+    QTemporaryDir Preferences;
 
     // Runs Change and waits until the checker has looked at the paragraphs on screen.
     template <typename TChange>
     bool CheckedAfter(TChange&& Change)
     {
-        QSignalSpy Checked(Memo->Spelling(), &TSpellChecking::ParagraphsChecked);
+        QSignalSpy Checked(Spelling, &TSpellChecking::ParagraphsChecked);
         Change();
         return Checked.wait(CheckDeadlineMs);
     }
@@ -118,10 +123,12 @@ private slots:
 
     void init()
     {
+        QDir(Preferences.path()).removeRecursively();
+        QDir().mkpath(Preferences.path());
         TMainFormTestCase::init();
         Memo = &Form->Memo();
-        Memo->CheckSpelling(SystemDictionaries);
-        QSignalSpy Checked(Memo->Spelling(), &TSpellChecking::ParagraphsChecked);
+        Spelling = AttachSpelling(*Memo, SystemDictionaries, Preferences.path());
+        QSignalSpy Checked(Spelling, &TSpellChecking::ParagraphsChecked);
         QVERIFY(Checked.wait(CheckDeadlineMs));
     }
 
@@ -398,6 +405,107 @@ private slots:
         QCOMPARE(Memo->WholeText(), QStringLiteral("Привет, это ошибкка?"));
     }
 
+    // The menu entry of that text, in the menu.
+    static QAction* EntryNamed(QMenu& Menu, const QString& Text)
+    {
+        for (QAction* Entry : Menu.actions()) {
+            if (Entry->text() == Text) {
+                return Entry;
+            }
+        }
+        return nullptr;
+    }
+
+    void ownWords_data()
+    {
+        QTest::addColumn<QString>("Entry");
+        QTest::addColumn<bool>("Kept");
+        QTest::newRow("added to the dictionary") << "Добавить в словарь" << true;
+        QTest::newRow("ignored") << "Пропустить все" << false;
+    }
+
+    // A word added or ignored from the menu is unmarked everywhere on the screen at once; an
+    // added word is right in later runs too (a new dictionary reads the same file), an
+    // ignored one only in this run.
+    void ownWords()
+    {
+        QFETCH(QString, Entry);
+        QFETCH(bool, Kept);
+        Load("Мой роутерок.\r\nЕщё роутерок и ашибка");
+        QCOMPARE(UnderlinedWords(*Memo), QStringList({"роутерок", "роутерок", "ашибка"}));
+        QMenu* Menu = MenuAt(6);
+        QVERIFY(Menu != nullptr);
+        QAction* Chosen = EntryNamed(*Menu, Entry);
+        QVERIFY(Chosen != nullptr);
+        QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Chosen).center());
+        QCOMPARE(UnderlinedWords(*Memo), QStringList{"ашибка"});
+        QCOMPARE(TPersonalDictionary(Preferences.path()).Accepts("роутерок"), Kept);
+    }
+
+    void damagedWordsFile_data()
+    {
+        QTest::addColumn<QByteArray>("Bytes");
+        QTest::addColumn<bool>("Folder");
+        QTest::newRow("not UTF-8") << QByteArray("\xff\xfe\x01x\nроутерок") << false;
+        QTest::newRow("a folder in its place") << QByteArray() << true;
+        QTest::newRow("words with spaces and empty lines")
+            << QByteArray("\n  роутерок  \nдва слова\n\n") << false;
+    }
+
+    // A damaged or unreadable file of the user's words is an empty dictionary, or keeps the
+    // words it plainly holds; never an error, and adding goes on where it can.
+    void damagedWordsFile()
+    {
+        QFETCH(QByteArray, Bytes);
+        QFETCH(bool, Folder);
+        QTemporaryDir Own;
+        const QString Words = Own.filePath("words.txt");
+        if (Folder) {
+            QVERIFY(QDir().mkpath(Words));
+        } else {
+            QFile File(Words);
+            QVERIFY(File.open(QIODevice::WriteOnly));
+            File.write(Bytes);
+        }
+        TPersonalDictionary Dictionary(Own.path());
+        QCOMPARE(Dictionary.Accepts("роутерок"), Bytes.startsWith("\n"));
+        QVERIFY(!Dictionary.Accepts("два слова"));
+        Dictionary.Add("вайфайчик");
+        QVERIFY(Dictionary.Accepts("вайфайчик"));
+    }
+
+    // The switch in the menu turns checking off, which takes every underline away (the
+    // paragraphs off the screen too), and on again, which brings those on the screen back
+    // at once; its state is kept for later runs.
+    void checkingSwitch()
+    {
+        QString Post;
+        for (int Line = 0; Line < 300; ++Line) {
+            Post += QStringLiteral("Строка с ошибккой\r\n");
+        }
+        Load(Post);
+        QVERIFY(CheckedAfter(
+            [&] { Memo->verticalScrollBar()->setValue(Memo->verticalScrollBar()->maximum()); }));
+        const qsizetype Underlined = UnderlinedWords(*Memo).size();
+        QVERIFY(Underlined > 0);
+        const auto Switch = [&] {
+            QMenu* Menu = MenuAt(Memo->textCursor().position());
+            QVERIFY(Menu != nullptr);
+            QAction* Entry = EntryNamed(*Menu, "Проверять орфографию");
+            QVERIFY(Entry != nullptr && Entry->isCheckable());
+            QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Entry).center());
+        };
+        Switch();
+        QCOMPARE(UnderlinedWords(*Memo), QStringList{});
+        QVERIFY(!TPersonalDictionary(Preferences.path()).CheckingOn());
+        Type(Memo, QStringLiteral(" ашибка "));
+        QCoreApplication::sendPostedEvents();  // where a check would be
+        QCOMPARE(UnderlinedWords(*Memo), QStringList{});
+        Switch();
+        QVERIFY(!UnderlinedWords(*Memo).isEmpty());
+        QVERIFY(TPersonalDictionary(Preferences.path()).CheckingOn());
+    }
+
     // Checking changes nothing that leaves the editor: the text, the saved bytes, the
     // clipboard and the undo are the same with checking on and off.
     void nothingChangesButTheUnderline()
@@ -460,8 +568,9 @@ private slots:
         TMainForm* Unchecked = MainFormDriver::ShownForm();
         const auto Delete = qScopeGuard([Unchecked] { delete Unchecked; });
         auto* UncheckedMemo = Unchecked->findChild<TBBMemo*>(QStringLiteral("BBMemo"));
-        UncheckedMemo->CheckSpelling(None);
-        QSignalSpy Checked(UncheckedMemo->Spelling(), &TSpellChecking::ParagraphsChecked);
+        QTemporaryDir NoPreferences;
+        QSignalSpy Checked(AttachSpelling(*UncheckedMemo, None, NoPreferences.path()),
+                           &TSpellChecking::ParagraphsChecked);
         // The checker hears of the finished load in the same round of events as this watcher.
         QTRY_COMPARE_WITH_TIMEOUT(Finished.count(), 1, CheckDeadlineMs);
         QCoreApplication::sendPostedEvents();

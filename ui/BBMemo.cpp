@@ -95,17 +95,10 @@ void TBBMemo::contextMenuEvent(QContextMenuEvent* Event)
 {
     QMenu* Menu = createStandardContextMenu(Event->pos());
     Menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (FSpelling != nullptr) {
-        const bool ByMouse = Event->reason() == QContextMenuEvent::Mouse;
-        FSpelling->AddSuggestions(
-            *Menu, ByMouse ? cursorForPosition(Event->pos()).position() : textCursor().position());
-    }
+    const bool ByMouse = Event->reason() == QContextMenuEvent::Mouse;
+    emit ContextMenuOpening(
+        Menu, ByMouse ? cursorForPosition(Event->pos()).position() : textCursor().position());
     Menu->popup(Event->globalPos());
-}
-
-void TBBMemo::CheckSpelling(TDictionariesLoad Dictionaries)
-{
-    FSpelling = new TSpellChecking(this, std::move(Dictionaries));
 }
 
 QList<QTextBlock> TBBMemo::VisibleParagraphs() const

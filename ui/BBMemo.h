@@ -3,8 +3,8 @@
 #include <QPlainTextEdit>
 
 #include "EditorOperations.h"
-#include "SpellChecking.h"
 
+class QMenu;
 class QTextBlock;
 class QTextLayout;
 
@@ -28,11 +28,13 @@ public:
     // breaks; WholeText and HeldText keep every character.
     QString toPlainText() const = delete;
 
-    // Underlines misspelt words with the dictionaries once they are loaded.
-    void CheckSpelling(TDictionariesLoad Dictionaries);
-    TSpellChecking* Spelling() const { return FSpelling; }
     // The paragraphs on screen, from the top.
     QList<QTextBlock> VisibleParagraphs() const;
+
+signals:
+    // The editor's own menu is about to open for the position: whoever is attached may add
+    // entries of its own.
+    void ContextMenuOpening(QMenu* Menu, int Position);
 
 protected:
     // Shift+Enter and Ctrl+Enter make a hard line break, like Enter.
@@ -47,14 +49,13 @@ protected:
     void changeEvent(QEvent* Event) override;
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
-    // The editor's own menu, with the suggestions for an underlined word at its top.
+    // The editor's own menu, with what those attached add to it.
     void contextMenuEvent(QContextMenuEvent* Event) override;
 
 private:
     // Draws the selection of the editor without the focus, or not.
     void ShowInactiveSelection(bool Shown);
     bool FPopupOpen = false;
-    TSpellChecking* FSpelling = nullptr;
     // The block's layout, laying the block out first if the editor has not done so yet.
     const QTextLayout& LaidOut(const QTextBlock& Block) const;
     // The selected characters as the editor holds them, like HeldText.

@@ -1,6 +1,5 @@
 #include "SpellChecking.h"
 
-#include <QMenu>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -12,13 +11,17 @@
 
 namespace {
 constexpr int MisspellingProperty = QTextFormat::UserProperty + 1;
-constexpr qsizetype MostSuggestions = 5;
 
-// Marks a paragraph checked with the raw element open at its start; a change of its text
-// or of that element takes the mark away.
+// Marks a paragraph checked with the raw element open at its start, in the generation of the
+// user's choices it was checked in; a change of its text, of that element or of the user's
+// words takes the mark away.
 struct TCheckedParagraph : QTextBlockUserData {
-    explicit TCheckedParagraph(TRawElement OpenAtStart) : Open(OpenAtStart) {}
+    TCheckedParagraph(TRawElement OpenAtStart, int InGeneration)
+        : Open(OpenAtStart), Generation(InGeneration)
+    {
+    }
     TRawElement Open;
+    int Generation;
 };
 
 QTextCharFormat MisspeltFormat()
@@ -54,8 +57,9 @@ TDictionariesLoad LoadDictionaries(const QString& Folder)
     });
 }
 
-TSpellChecking::TSpellChecking(TBBMemo* Memo, TDictionariesLoad Dictionaries)
-    : QObject(Memo), FMemo(Memo)
+TSpellChecking::TSpellChecking(TBBMemo& Memo, TDictionariesLoad Dictionaries,
+                               const QString& PreferencesFolder)
+    : QObject(&Memo), FMemo(&Memo), FPersonal(PreferencesFolder)
 {
     connect(&FLoading, &QFutureWatcherBase::finished, this, &TSpellChecking::DictionariesLoaded);
     FLoading.setFuture(Dictionaries);
@@ -97,6 +101,9 @@ void TSpellChecking::DictionariesLoaded()
 
 void TSpellChecking::Schedule()
 {
+    if (!CheckingOn()) {
+        return;
+    }
     // Posted at normal priority, the check runs once the input that asked for it is handled
     // and before the editor paints (Qt posts its paint requests at low priority): paragraphs
     // coming into view are then laid out once, with their underlines, and painted once.
@@ -156,10 +163,13 @@ void TSpellChecking::CaretMoved()
 void TSpellChecking::CheckVisibleParagraphs()
 {
     FCheckPosted = false;
+    if (!CheckingOn()) {
+        return;
+    }
     for (const QTextBlock& Block : FMemo->VisibleParagraphs()) {
         const TRawElement Open = OpenAtStart(Block);
         const auto* Checked = static_cast<const TCheckedParagraph*>(Block.userData());
-        if (Checked == nullptr || Checked->Open != Open) {
+        if (Checked == nullptr || Checked->Open != Open || Checked->Generation != FGeneration) {
             Check(Block, Open);
         }
     }
@@ -200,13 +210,13 @@ void TSpellChecking::Check(const QTextBlock& Block, TRawElement Open)
             if (TypingAt >= Word.Start && TypingAt <= Word.Start + Word.Length) {
                 continue;
             }
-            if (!FDictionaries->Accepts(Text.sliced(Word.Start, Word.Length))) {
+            if (!Accepts(Text.sliced(Word.Start, Word.Length))) {
                 Misspelt.append({int(Word.Start), int(Word.Length), MisspeltFormat()});
             }
         }
     }
     Underline(Block, Misspelt);
-    QTextBlock(Block).setUserData(new TCheckedParagraph(Open));
+    QTextBlock(Block).setUserData(new TCheckedParagraph(Open, FGeneration));
 }
 
 void TSpellChecking::Underline(const QTextBlock& Block, QList<QTextLayout::FormatRange> Misspelt)
@@ -227,40 +237,61 @@ void TSpellChecking::Underline(const QTextBlock& Block, QList<QTextLayout::Forma
     static_cast<TMemoLayout*>(FMemo->document()->documentLayout())->FormatsChanged(Block);
 }
 
-void TSpellChecking::AddSuggestions(QMenu& Menu, int Position)
+bool TSpellChecking::Accepts(const QString& Word) const
 {
-    if (!FDictionaries) {
-        return;
-    }
+    return FPersonal.Accepts(Word) || FDictionaries->Accepts(Word);
+}
+
+std::optional<std::pair<int, QString>> TSpellChecking::MisspeltWordAt(int Position) const
+{
     const QTextBlock Block = FMemo->document()->findBlock(Position);
     const int Offset = Position - Block.position();
     for (const QTextLayout::FormatRange& Range : Misspellings(Block)) {
-        if (Offset < Range.start || Offset > Range.start + Range.length) {
-            continue;
+        if (Offset >= Range.start && Offset <= Range.start + Range.length) {
+            return std::pair{Block.position() + Range.start,
+                             Block.text().mid(Range.start, Range.length)};
         }
-        const int Start = Block.position() + Range.start;
-        const QString Word = Block.text().mid(Range.start, Range.length);
-        QAction* Top = Menu.actions().value(0);
-        const QStringList Suggestions = FDictionaries->Suggestions(Word, MostSuggestions);
-        for (const QString& Suggestion : Suggestions) {
-            auto* Replace = new QAction(Suggestion, &Menu);
-            connect(Replace, &QAction::triggered, this, [this, Start, Word, Suggestion] {
-                QTextCursor Cursor(FMemo->document());
-                Cursor.setPosition(Start);
-                Cursor.setPosition(Start + int(Word.size()), QTextCursor::KeepAnchor);
-                if (Cursor.selectedText() == Word) {
-                    Cursor.insertText(Suggestion);
-                    FMemo->setTextCursor(Cursor);
-                }
-            });
-            Menu.insertAction(Top, Replace);
+    }
+    return std::nullopt;
+}
+
+void TSpellChecking::AddWord(const QString& Word)
+{
+    FPersonal.Add(Word);
+    CheckAgain();
+}
+
+void TSpellChecking::IgnoreWord(const QString& Word)
+{
+    FPersonal.Ignore(Word);
+    CheckAgain();
+}
+
+void TSpellChecking::CheckAgain()
+{
+    ++FGeneration;
+    if (IsReady() && CheckingOn()) {
+        CheckVisibleParagraphs();
+    }
+}
+
+void TSpellChecking::SetCheckingOn(bool On)
+{
+    FPersonal.SetCheckingOn(On);
+    if (On) {
+        CheckAgain();
+    } else {
+        RemoveEveryUnderline();
+    }
+}
+
+void TSpellChecking::RemoveEveryUnderline()
+{
+    for (QTextBlock Block = FMemo->document()->firstBlock(); Block.isValid();
+         Block = Block.next()) {
+        if (!Misspellings(Block).isEmpty()) {
+            Underline(Block, {});
         }
-        if (Suggestions.isEmpty()) {
-            auto* None = new QAction(QStringLiteral("Нет вариантов замены"), &Menu);
-            None->setEnabled(false);
-            Menu.insertAction(Top, None);
-        }
-        Menu.insertSeparator(Top);
-        return;
+        Block.setUserData(nullptr);
     }
 }

@@ -5,11 +5,13 @@
 #include <QObject>
 #include <QTextLayout>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "Dictionaries.h"
+#include "PersonalDictionary.h"
 #include "SpellingScope.h"
 
-class QMenu;
 class QTextBlock;
 class TBBMemo;
 
@@ -23,21 +25,36 @@ TDictionariesLoad LoadDictionaries(const QString& Folder);
 // and every command see nothing of it. A paragraph is checked when it comes into view and
 // after it changes, always from the event loop, so that no keystroke waits for a check. The
 // word still being typed is left alone until the caret leaves it. Without dictionaries
-// nothing is underlined.
+// nothing is underlined. The user's own words (added or ignored) are right, and checking
+// can be turned off; both are kept in the preferences folder for later runs.
 class TSpellChecking : public QObject {
     Q_OBJECT
 
 public:
-    TSpellChecking(TBBMemo* Memo, TDictionariesLoad Dictionaries);
+    // Attached to the editor from outside, which knows nothing of it; a child of the editor.
+    TSpellChecking(TBBMemo& Memo, TDictionariesLoad Dictionaries, const QString& PreferencesFolder);
 
-    // Puts the dictionaries' suggestions for the underlined word at Position at the top of
-    // Menu; choosing one replaces the word as typing would, so that it can be undone.
-    void AddSuggestions(QMenu& Menu, int Position);
+    // True once dictionaries are loaded and checking can be done.
+    bool IsReady() const { return FDictionaries != nullptr; }
+    TDictionaries& Dictionaries() const { return *FDictionaries; }
+
+    // The underlined word that holds the position, with the position of its start.
+    std::optional<std::pair<int, QString>> MisspeltWordAt(int Position) const;
+
+    // The word is right from now on in every run (added), or until the program ends
+    // (ignored); it is unmarked on the screen at once.
+    void AddWord(const QString& Word);
+    void IgnoreWord(const QString& Word);
+
+    bool CheckingOn() const { return FPersonal.CheckingOn(); }
+    // Off removes every underline; on brings them back. Kept for later runs.
+    void SetCheckingOn(bool On);
 
     // True for the format of an underlined word.
     static bool IsMisspelling(const QTextCharFormat& Format);
 
-    // The longest paragraph checked: every change of its underlines lays it out anew.
+    // The longest paragraph checked, its line break not counted: every change of its
+    // underlines lays it out anew.
     static constexpr int LongestCheckedParagraph = 100'000;
 
 protected:
@@ -60,9 +77,17 @@ private:
     // Gives the block's layout the underlines, keeping formats others gave it.
     void Underline(const QTextBlock& Block, QList<QTextLayout::FormatRange> Misspelt);
 
+    // Checks again every paragraph it comes to, from the screen on.
+    void CheckAgain();
+    void RemoveEveryUnderline();
+    bool Accepts(const QString& Word) const;
+
     TBBMemo* FMemo;
     QFutureWatcher<std::shared_ptr<TDictionaries>> FLoading;
     std::shared_ptr<TDictionaries> FDictionaries;
+    TPersonalDictionary FPersonal;
+    // Raised by every choice of the user's: a paragraph checked before is checked again.
+    int FGeneration = 0;
     bool FCheckPosted = false;
     // Blocks up to this number hold the raw element open at their end as their user state.
     int FEndsKnownThrough = -1;
