@@ -2,6 +2,7 @@
 // editor's menu offers for them, and that checking changes nothing of the text.
 
 #include <sys/stat.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -18,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "Accessibility.h"
 #include "BBMemo.h"
 #include "Dictionaries.h"
 #include "DocumentFiles.h"
@@ -115,6 +117,8 @@ class TSpellingTest : public MainFormDriver::TMainFormTestCase {
 private slots:
     void initTestCase()
     {
+        // As the program does before it makes its window.
+        InstallAccessibility();
         SystemDictionaries = LoadDictionaries(TDictionaries::SystemFolder());
         SystemDictionaries.waitForFinished();
         QVERIFY2(SystemDictionaries.result() && !SystemDictionaries.result()->IsEmpty(),
@@ -504,6 +508,42 @@ private slots:
         Switch();
         QVERIFY(!UnderlinedWords(*Memo).isEmpty());
         QVERIFY(TPersonalDictionary(Preferences.path()).CheckingOn());
+    }
+
+    void accessibleAttributes_data()
+    {
+        QTest::addColumn<int>("Offset");
+        QTest::addColumn<bool>("Invalid");
+        QTest::addColumn<int>("Start");
+        QTest::addColumn<int>("End");
+        // "Это ошибкка тут\nи ашибка": the misspelt words are 4 to 11 and 18 to 24.
+        QTest::newRow("a correct word before") << 1 << false << 0 << 4;
+        QTest::newRow("the misspelt word's first letter") << 4 << true << 4 << 11;
+        QTest::newRow("inside the misspelt word") << 8 << true << 4 << 11;
+        QTest::newRow("right after it") << 11 << false << 11 << 15;
+        QTest::newRow("the next paragraph's misspelt word") << 20 << true << 18 << 24;
+    }
+
+    // A screen reader learns of an underlined word through the editor's accessible text:
+    // the attribute "invalid:spelling" over exactly the word; nothing else of the text changes.
+    void accessibleAttributes()
+    {
+        QFETCH(int, Offset);
+        QFETCH(bool, Invalid);
+        QFETCH(int, Start);
+        QFETCH(int, End);
+        Load("Это ошибкка тут\r\nи ашибка");
+        QAccessibleTextInterface* Text =
+            QAccessible::queryAccessibleInterface(Memo)->textInterface();
+        QVERIFY(Text != nullptr);
+        QCOMPARE(Text->text(0, Text->characterCount()), "Это ошибкка тут\nи ашибка");
+        int From = -1;
+        int To = -1;
+        const QString Attributes = Text->attributes(Offset, &From, &To);
+        QCOMPARE(Attributes.contains("invalid:spelling;"), Invalid);
+        QVERIFY(Attributes.contains("font-family:"));
+        QCOMPARE(From, Start);
+        QCOMPARE(To, End);
     }
 
     // Checking changes nothing that leaves the editor: the text, the saved bytes, the

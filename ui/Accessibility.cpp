@@ -4,9 +4,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
+#include <algorithm>
 
+#include "EditorText.h"
 #include "MainUnit.h"
 #include "PopupMenu.h"
 #include "ToolBar.h"
@@ -206,6 +213,168 @@ public:
     }
 };
 
+// The editing area as a screen reader reads it: an editable multi-line text whose offsets
+// are the editor's positions and whose characters are the text's own. A word underlined as
+// misspelt (a spell-check underline of the screen layout) carries the attribute
+// "invalid:spelling", as browsers expose it, besides the font's attributes.
+class TEditorAccessible : public QAccessibleWidget,
+                          public QAccessibleTextInterface,
+                          public QAccessibleEditableTextInterface {
+public:
+    explicit TEditorAccessible(QPlainTextEdit* Editor)
+        : QAccessibleWidget(Editor, QAccessible::EditableText)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType Type) override
+    {
+        if (Type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        if (Type == QAccessible::EditableTextInterface) {
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(Type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State State = QAccessibleWidget::state();
+        State.multiLine = true;
+        State.editable = !Editor()->isReadOnly();
+        State.selectableText = true;
+        return State;
+    }
+
+    QString text(QAccessible::Text Kind) const override
+    {
+        return Kind == QAccessible::Value ? text(0, characterCount())
+                                          : QAccessibleWidget::text(Kind);
+    }
+
+    void selection(int Index, int* Start, int* End) const override
+    {
+        const QTextCursor Cursor = Editor()->textCursor();
+        const bool Selected = Index == 0 && Cursor.hasSelection();
+        *Start = Selected ? Cursor.selectionStart() : 0;
+        *End = Selected ? Cursor.selectionEnd() : 0;
+    }
+
+    int selectionCount() const override { return Editor()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int Start, int End) override { setSelection(0, Start, End); }
+
+    void removeSelection(int Index) override
+    {
+        if (Index == 0) {
+            QTextCursor Cursor = Editor()->textCursor();
+            Cursor.clearSelection();
+            Editor()->setTextCursor(Cursor);
+        }
+    }
+
+    void setSelection(int Index, int Start, int End) override
+    {
+        if (Index == 0) {
+            Editor()->setTextCursor(Range(Start, End));
+        }
+    }
+
+    int cursorPosition() const override { return Editor()->textCursor().position(); }
+    void setCursorPosition(int Position) override
+    {
+        Editor()->setTextCursor(Range(Position, Position));
+    }
+
+    QString text(int Start, int End) const override
+    {
+        return FromEditorText(Range(Start, End).selectedText(), u"\n");
+    }
+
+    int characterCount() const override { return Editor()->document()->characterCount() - 1; }
+
+    QRect characterRect(int Offset) const override
+    {
+        const QRect Caret = Editor()->cursorRect(Range(Offset, Offset));
+        const QRect Next = Editor()->cursorRect(Range(Offset + 1, Offset + 1));
+        const int Width = Next.top() == Caret.top() ? std::max(1, Next.left() - Caret.left()) : 1;
+        return {Editor()->viewport()->mapToGlobal(Caret.topLeft()), QSize(Width, Caret.height())};
+    }
+
+    int offsetAtPoint(const QPoint& Point) const override
+    {
+        return Editor()->cursorForPosition(Editor()->viewport()->mapFromGlobal(Point)).position();
+    }
+
+    void scrollToSubstring(int Start, int End) override
+    {
+        Editor()->setTextCursor(Range(End, End));
+        Editor()->setTextCursor(Range(Start, Start));
+    }
+
+    QString attributes(int Offset, int* Start, int* End) const override
+    {
+        const QTextBlock Block = Editor()->document()->findBlock(Offset);
+        const int At = Offset - Block.position();
+        int From = 0;
+        int To = Block.length() - 1;
+        bool Misspelt = false;
+        for (const QTextLayout::FormatRange& Range : Block.layout()->formats()) {
+            if (Range.format.underlineStyle() != QTextCharFormat::SpellCheckUnderline) {
+                continue;
+            }
+            if (At >= Range.start && At < Range.start + Range.length) {
+                From = Range.start;
+                To = Range.start + Range.length;
+                Misspelt = true;
+                break;
+            }
+            if (Range.start + Range.length <= At) {
+                From = std::max(From, Range.start + Range.length);
+            } else {
+                To = std::min(To, Range.start);
+            }
+        }
+        *Start = Block.position() + From;
+        *End = Block.position() + std::max(To, From);
+        const QFont Font = Editor()->font();
+        QString Attributes =
+            QStringLiteral(
+                "font-family:\"%1\";font-size:%2pt;font-style:%3;"
+                "font-weight:%4;")
+                .arg(Font.family())
+                .arg(Font.pointSize())
+                .arg(Font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"))
+                .arg(Font.weight());
+        if (Misspelt) {
+            Attributes += QStringLiteral("invalid:spelling;");
+        }
+        return Attributes;
+    }
+
+    void deleteText(int Start, int End) override { Range(Start, End).removeSelectedText(); }
+    void insertText(int Offset, const QString& Text) override
+    {
+        Range(Offset, Offset).insertText(ToEditorText(Text));
+    }
+    void replaceText(int Start, int End, const QString& Text) override
+    {
+        Range(Start, End).insertText(ToEditorText(Text));
+    }
+
+private:
+    QPlainTextEdit* Editor() const { return static_cast<QPlainTextEdit*>(widget()); }
+
+    // A cursor from one offset to the other, each kept within the text.
+    QTextCursor Range(int Start, int End) const
+    {
+        const int Last = characterCount();
+        QTextCursor Cursor(Editor()->document());
+        Cursor.setPosition(std::clamp(Start, 0, Last));
+        Cursor.setPosition(std::clamp(End, 0, Last), QTextCursor::KeepAnchor);
+        return Cursor;
+    }
+};
+
 // The drop-down menu that holds the entry, if any.
 TPopupMenu* MenuHolding(QAction* Entry)
 {
@@ -241,6 +410,9 @@ QAccessibleInterface* AccessibleControl(const QString& ClassName, QObject* Objec
     }
     if (ClassName == QLatin1String("QToolButton") && OnToolBar(Widget)) {
         return new TToolButtonAccessible(static_cast<QToolButton*>(Widget));
+    }
+    if (ClassName == QLatin1String("TBBMemo")) {
+        return new TEditorAccessible(static_cast<QPlainTextEdit*>(Widget));
     }
     if (ClassName == QLatin1String("TPopupMenu")) {
         return new TPopupMenuAccessible(static_cast<TPopupMenu*>(Widget));
