@@ -370,6 +370,24 @@ void JournalPause(benchmark::State& State, const QString& Path)
     }
 }
 
+// Page Down pressed in the post, with the spelling checked or not: the caret and the view
+// move a page, and the page that comes into view is checked.
+void PageDown(benchmark::State& State, const QString& Path, bool Spelling)
+{
+    TMainForm& Form = FormWith(Path, Spelling);
+    PlaceCaret(Form.Memo(), 0, 0);
+    SettleWithChecks(Form);
+    const TCheckCount Checks(Form);
+    for (auto _ : State) {
+        for (const QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent Key(Type, Qt::Key_PageDown, Qt::NoModifier);
+            QApplication::sendEvent(&Form.Memo(), &Key);
+        }
+        Settle();
+    }
+    Checks.Expect(State, Spelling);
+}
+
 // The next page of the post scrolled into view, with the spelling checked or not.
 void ScrollPage(benchmark::State& State, const QString& Path, bool Spelling)
 {
@@ -653,6 +671,8 @@ int main(int argc, char* argv[])
                  Keystroke, PostFile(Typed), Spelling, false);
         Register(Name((std::string("scroll a page") + Suffix).c_str(), Scrolled.Name),
                  Quick ? 1 : 50, ScrollPage, RussianPostFile(Scrolled), Spelling);
+        Register(Name((std::string("page down") + Suffix).c_str(), Scrolled.Name), Quick ? 1 : 50,
+                 PageDown, RussianPostFile(Scrolled), Spelling);
     }
     Register(Name("keystroke journaled", Typed.Name), Quick ? 1 : 600, Keystroke, PostFile(Typed),
              false, true);
@@ -732,6 +752,10 @@ int main(int argc, char* argv[])
                         ", checking spelling against not",
                     Ms(Name("scroll a page", Scrolled.Name)),
                     Ms(Name("scroll a page unchecked", Scrolled.Name)), 2.0, "ms"});
+    Rows.push_back({std::string("Page Down in a Russian post of ") + Scrolled.Name +
+                        ", checking spelling against not",
+                    Ms(Name("page down", Scrolled.Name)),
+                    Ms(Name("page down unchecked", Scrolled.Name)), 1.3, "ms"});
     Rows.push_back({"start-up to the window shown", Ms("startup"), Ms("startup floor"), 1.3, "ms"});
     const QString MemoryPost = PostFile(Largest);
     Rows.push_back({std::string("peak memory after opening ") + Largest.Name,
