@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArrayView>
+#include <cerrno>
+
 #include <unistd.h>
 
 // A file descriptor, closed when it goes out of scope.
@@ -35,3 +38,24 @@ public:
 private:
     int FHandle;
 };
+
+// Writes every byte at the offset and on, through interruptions; false on any failure (a full
+// disk, a file-size limit, an I/O error).
+inline bool WriteAllAt(int Handle, QByteArrayView Bytes, off_t At)
+{
+    const char* Data = Bytes.data();
+    qsizetype Left = Bytes.size();
+    while (Left > 0) {
+        const ssize_t Written = ::pwrite(Handle, Data, size_t(Left), At);
+        if (Written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (Written <= 0) {
+            return false;
+        }
+        Data += Written;
+        Left -= Written;
+        At += Written;
+    }
+    return true;
+}

@@ -34,27 +34,10 @@ constexpr qsizetype CopyChunk = 1 << 20;
 // The name under which the system reopens a descriptor, links and all resolved.
 QByteArray DescriptorPath(int Handle) { return "/proc/self/fd/" + QByteArray::number(Handle); }
 
-bool WriteAll(int Handle, const char* Data, qsizetype Left, off_t At)
-{
-    while (Left > 0) {
-        const ssize_t Written = ::pwrite(Handle, Data, size_t(Left), At);
-        if (Written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (Written <= 0) {
-            return false;
-        }
-        Data += Written;
-        Left -= Written;
-        At += Written;
-    }
-    return true;
-}
-
 // Writes every byte from the start and makes it durable; false on any failure.
 bool WriteAndSync(int Handle, QByteArrayView Bytes)
 {
-    return WriteAll(Handle, Bytes.data(), Bytes.size(), 0) && ::fsync(Handle) == 0;
+    return WriteAllAt(Handle, Bytes, 0) && ::fsync(Handle) == 0;
 }
 
 // Copies the first Size bytes of one file into another from the start; false on any failure.
@@ -67,7 +50,7 @@ bool CopyBytes(int From, int To, off_t Size)
         if (Read < 0 && errno == EINTR) {
             continue;
         }
-        if (Read <= 0 || !WriteAll(To, Buffer.constData(), Read, At)) {
+        if (Read <= 0 || !WriteAllAt(To, QByteArrayView(Buffer.constData(), Read), At)) {
             return false;
         }
         At += Read;

@@ -19,24 +19,6 @@ const char* const LockEnding = ".lock";
 const char* const WritingEnding = ".writing";
 const char* const DamagedEnding = ".damaged";
 
-bool WriteAll(int Handle, QByteArrayView Bytes)
-{
-    const char* Data = Bytes.data();
-    qsizetype Left = Bytes.size();
-    while (Left > 0) {
-        const ssize_t Written = ::write(Handle, Data, size_t(Left));
-        if (Written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (Written <= 0) {
-            return false;
-        }
-        Data += Written;
-        Left -= Written;
-    }
-    return true;
-}
-
 // Opens a lock file and locks it without waiting; -1 when it cannot be, or another holds it.
 int Locked(const QString& Name, int Flags)
 {
@@ -146,10 +128,13 @@ bool TJournal::Write(const QList<QByteArray>& Pieces)
     const QString Writing = File(FId, WritingEnding);
     TDescriptor Handle(::open(QFile::encodeName(Writing).constData(),
                               O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600));
+    off_t At = 0;
     const bool Written = Handle.IsOpen() &&
                          std::all_of(Pieces.begin(), Pieces.end(),
-                                     [&Handle](const QByteArray& Piece) {
-                                         return WriteAll(Handle.Handle(), Piece);
+                                     [&Handle, &At](const QByteArray& Piece) {
+                                         const bool Whole = WriteAllAt(Handle.Handle(), Piece, At);
+                                         At += Piece.size();
+                                         return Whole;
                                      }) &&
                          ::fsync(Handle.Handle()) == 0 && Handle.Close() &&
                          ::rename(QFile::encodeName(Writing).constData(),

@@ -22,6 +22,18 @@
 using EditorState::Get;
 using EditorState::Set;
 
+namespace {
+// Lets the process use that many more bytes of address space than it uses now.
+void LimitAddressSpace(rlim_t More)
+{
+    QFile Statm("/proc/self/statm");
+    Statm.open(QIODevice::ReadOnly);
+    const rlim_t Used = rlim_t(Statm.readAll().split(' ').first().toLongLong()) * 4096;
+    const rlimit Limit{Used + More, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_AS, &Limit);
+}
+}  // namespace
+
 class TMemoryBudgetTest : public QObject {
     Q_OBJECT
 
@@ -107,11 +119,7 @@ private slots:
                 TMainForm Form(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
                 TBBMemo& Memo = Form.Memo();
                 Set(Memo, "keep ^this| text");
-                QFile Statm("/proc/self/statm");
-                Statm.open(QIODevice::ReadOnly);
-                const rlim_t Used = rlim_t(Statm.readAll().split(' ').first().toLongLong()) * 4096;
-                const rlimit Limit{Used + rlim_t(double(Need) * Share), RLIM_INFINITY};
-                ::setrlimit(RLIMIT_AS, &Limit);
+                LimitAddressSpace(rlim_t(double(Need) * Share));
                 const QString Failure =
                     ChildProcess::FailureOf([&] { LoadDocument(Memo, Path("large.bbc")); });
                 if (Failure.isEmpty()) {
@@ -217,11 +225,7 @@ private slots:
         }
         const QString Outcome = ChildProcess::InChild([&] {
             TBBMemo Memo;
-            QFile Statm("/proc/self/statm");
-            Statm.open(QIODevice::ReadOnly);
-            const rlim_t Used = rlim_t(Statm.readAll().split(' ').first().toLongLong()) * 4096;
-            const rlimit Limit{Used + (rlim_t(400) << 20), RLIM_INFINITY};
-            ::setrlimit(RLIMIT_AS, &Limit);
+            LimitAddressSpace(rlim_t(400) << 20);
             const QString Failure =
                 ChildProcess::FailureOf([&] { LoadDocument(Memo, Path("padded.bbc")); });
             return Failure.isEmpty() ? Memo.WholeText() : Failure;

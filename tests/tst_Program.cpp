@@ -5,12 +5,13 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ProgramProcess.h"
+
 namespace {
-constexpr int DeadlineMs = 20'000;
+constexpr int DeadlineMs = TProgramProcess::DeadlineMs;
 
 // True when the process's signal mask of that kind ("SigCgt", caught; "SigIgn", ignored)
 // holds the signal.
@@ -42,20 +43,10 @@ private slots:
     // SIGXFSZ as well.)
     void terminationBurstEnds()
     {
-        QProcess Program;
         QTemporaryDir Data;
-        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-        Environment.insert("QT_QPA_PLATFORM", "offscreen");
-        Environment.insert("XDG_DATA_HOME", Data.path());
-        Program.setProcessEnvironment(Environment);
-        Program.start(TAGSMITH_PROGRAM, {});
+        TProgramProcess Started(Data.path());
+        QProcess& Program = Started.Process();
         QVERIFY(Program.waitForStarted(DeadlineMs));
-        const auto Kill = qScopeGuard([&] {
-            if (Program.state() != QProcess::NotRunning) {
-                Program.kill();
-                Program.waitForFinished(DeadlineMs);
-            }
-        });
         QTRY_VERIFY_WITH_TIMEOUT(Catches(Program.processId(), SIGTERM), DeadlineMs);
         // A file-size limit must fail a save, not end the program.
         QVERIFY(InMask(Program.processId(), "SigIgn", SIGXFSZ));

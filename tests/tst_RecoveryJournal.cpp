@@ -21,12 +21,13 @@
 #include "EditorState.h"
 #include "MainFormDriver.h"
 #include "MainUnit.h"
+#include "ProgramProcess.h"
 #include "RecoveryJournal.h"
 
 using EditorState::Get;
 
 namespace {
-constexpr int DeadlineMs = 20'000;
+constexpr int DeadlineMs = TProgramProcess::DeadlineMs;
 
 QByteArray ReadBytes(const QString& Path)
 {
@@ -154,19 +155,9 @@ private slots:
         QVERIFY(QDir().mkpath(Folder()));
         WriteBytes(Folder() + "/left.journal", Text.toUtf8());
 
-        QProcess Program;
-        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-        Environment.insert("QT_QPA_PLATFORM", "offscreen");
-        Environment.insert("XDG_DATA_HOME", Data.path());
-        Program.setProcessEnvironment(Environment);
-        Program.start(TAGSMITH_PROGRAM, {});
+        TProgramProcess Started(Data.path());
+        QProcess& Program = Started.Process();
         QVERIFY(Program.waitForStarted(DeadlineMs));
-        const auto Kill = qScopeGuard([&] {
-            if (Program.state() != QProcess::NotRunning) {
-                Program.kill();
-                Program.waitForFinished(DeadlineMs);
-            }
-        });
         QTRY_VERIFY_WITH_TIMEOUT(!Journals(Folder()).contains("left.journal") &&
                                      HoldsLockIn(Program.processId(), Folder()),
                                  DeadlineMs);
