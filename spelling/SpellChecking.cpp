@@ -67,7 +67,8 @@ TSpellChecking::TSpellChecking(TBBMemo& Memo, TDictionariesLoad Dictionaries,
 
 bool TSpellChecking::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == FMemo->viewport() && Event->type() == QEvent::Resize) {
+    // Compared with the viewport kept when watching began: the editor may be half destroyed.
+    if (Watched == FViewport && Event->type() == QEvent::Resize) {
         Schedule();
     }
     return false;
@@ -90,7 +91,8 @@ void TSpellChecking::DictionariesLoaded()
     // Whatever brings paragraphs into view (the scroll bar, the keys that move the caret by a
     // page or past the screen) scrolls or updates the whole viewport, or resizes it; the
     // caret's blinking updates its own small rectangle only, and checks nothing.
-    FMemo->viewport()->installEventFilter(this);
+    FViewport = FMemo->viewport();
+    FViewport->installEventFilter(this);
     connect(FMemo, &QPlainTextEdit::updateRequest, this, [this](const QRect& Area, int Scrolled) {
         if (Scrolled != 0 || Area.contains(FMemo->viewport()->rect())) {
             Schedule();

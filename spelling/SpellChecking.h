@@ -83,6 +83,7 @@ private:
     bool Accepts(const QString& Word) const;
 
     TBBMemo* FMemo;
+    QObject* FViewport = nullptr;
     QFutureWatcher<std::shared_ptr<TDictionaries>> FLoading;
     std::shared_ptr<TDictionaries> FDictionaries;
     TPersonalDictionary FPersonal;
