@@ -59,3 +59,10 @@ inline bool WriteAllAt(int Handle, QByteArrayView Bytes, off_t At)
     }
     return true;
 }
+
+// Makes a rename or a link in the folder durable. A folder opened for its path only, or a
+// file system that does not sync folders, is left as it is.
+inline bool SyncFolder(int Folder)
+{
+    return ::fsync(Folder) == 0 || errno == EBADF || errno == EINVAL;
+}

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
@@ -93,10 +92,6 @@ int OpenFolder(const QByteArray& Folder)
                : ::open(Folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-// Makes a rename or a link in the folder durable. A folder opened for its path only, or a
-// file system that does not sync folders, is left as it is.
-bool SyncFolder(int Folder) { return ::fsync(Folder) == 0 || errno == EBADF || errno == EINVAL; }
-
 bool InGroup(gid_t Group)
 {
     if (Group == ::getegid()) {
@@ -150,11 +145,12 @@ struct TExisting {
 // kept) where the file system has no unnamed files.
 class TNewFile {
 public:
-    TNewFile(int Folder, mode_t Mode) : FFolder(Folder)
+    TNewFile(int Folder, mode_t Mode)
+        : FFolder(Folder),
+          FFile(::openat(Folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, Mode)),
+          FMode(Mode),
+          FUnnamed(FFile >= 0)
     {
-        FFile = ::openat(Folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, Mode);
-        FUnnamed = FFile >= 0;
-        FMode = Mode;
     }
     ~TNewFile()
     {
@@ -186,7 +182,6 @@ public:
     }
 
     int Handle() const { return FFile; }
-    bool Unnamed() const { return FUnnamed; }
 
     // Gives the written file a temporary name beside Name; false when that fails.
     bool LinkTemporarily(const QByteArray& Name)
@@ -224,9 +219,6 @@ public:
         FKept = true;
         return true;
     }
-
-    // A named file that is the document itself now.
-    void Keep() { FKept = true; }
 
 private:
     int FFolder;

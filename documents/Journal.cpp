@@ -31,12 +31,12 @@ int Locked(const QString& Name, int Flags)
     return Handle;
 }
 
-void SyncFolder(const QString& Folder)
+void SyncFolderNamed(const QString& Folder)
 {
-    TDescriptor Handle(
+    const TDescriptor Handle(
         ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (Handle.IsOpen()) {
-        ::fsync(Handle.Handle());
+        SyncFolder(Handle.Handle());
     }
 }
 }  // namespace
@@ -98,7 +98,7 @@ bool TJournal::TakeOverLeftOne(const std::function<TRestored(const QString&)>& R
             return true;
         }
         QFile::remove(File(Id, LockEnding));
-        SyncFolder(FFolder);
+        SyncFolderNamed(FFolder);
         return true;
     }
     return false;
@@ -143,7 +143,7 @@ bool TJournal::Write(const QList<QByteArray>& Pieces)
         QFile::remove(Writing);
         return false;
     }
-    SyncFolder(FFolder);
+    SyncFolderNamed(FFolder);
     return true;
 }
 

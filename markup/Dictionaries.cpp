@@ -49,12 +49,15 @@ constexpr std::array<std::pair<char16_t, char16_t>, 33> LayoutKeys{{
 std::optional<QChar> OnOtherLayout(QChar Char)
 {
     const QChar Small = Char.toLower();
+    const auto InCase = [&Char](char16_t Other) {
+        return Char.isUpper() ? QChar(Other).toUpper() : QChar(Other);
+    };
     for (const auto& [Latin, Russian] : LayoutKeys) {
-        const QChar Other = Small == QChar(Latin)     ? QChar(Russian)
-                            : Small == QChar(Russian) ? QChar(Latin)
-                                                      : QChar();
-        if (!Other.isNull()) {
-            return Char.isUpper() ? Other.toUpper() : Other;
+        if (Small == QChar(Latin)) {
+            return InCase(Russian);
+        }
+        if (Small == QChar(Russian)) {
+            return InCase(Latin);
         }
     }
     return std::nullopt;

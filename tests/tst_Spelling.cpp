@@ -45,6 +45,12 @@ QStringList UnderlinedWords(const TBBMemo& Memo)
     return Words;
 }
 
+// A post of that many lines, each with one misspelt word.
+QString LinesWithATypo(int Lines)
+{
+    return QStringLiteral("Строка с ошибккой\r\n").repeated(Lines);
+}
+
 // Types the text key by key, as a keyboard of its language would.
 void Type(QWidget* Widget, const QString& Text)
 {
@@ -249,11 +255,7 @@ private slots:
     // Only the paragraphs on screen are checked; those scrolled to are checked then.
     void onlyParagraphsOnScreen()
     {
-        QString Post;
-        for (int Line = 0; Line < 2000; ++Line) {
-            Post += QStringLiteral("Строка с ошибккой\r\n");
-        }
-        Load(Post);
+        Load(LinesWithATypo(2000));
         const qsizetype Shown = UnderlinedWords(*Memo).size();
         QVERIFY(Shown > 0);
         QVERIFY(Shown < 200);
@@ -279,11 +281,7 @@ private slots:
     void everyPageBroughtIntoViewChecked()
     {
         QFETCH(QString, Way);
-        QString Post;
-        for (int Line = 0; Line < 2000; ++Line) {
-            Post += QStringLiteral("Строка с ошибккой\r\n");
-        }
-        Load(Post);
+        Load(LinesWithATypo(2000));
         const auto Bring = [&] {
             if (Way == "page down") {
                 QTest::keyClick(Memo, Qt::Key_PageDown);
@@ -348,10 +346,16 @@ private slots:
         QTest::newRow("none") << "ыыыыы" << QStringList{"(Нет вариантов замены)"};
         QTest::newRow("none for a word longer than any in the dictionaries")
             << QString("ошибкка").repeated(7) << QStringList{"(Нет вариантов замены)"};
+        // A word typed with the other keyboard layout on has the word it meant first.
+        QTest::newRow("Russian typed on the Latin layout") << "ghbdtn" << QStringList{"привет"};
+        QTest::newRow("English typed on the Russian layout")
+            << "руддщ" << QStringList{"hello", "руд"};
+        QTest::newRow("the wrong layout, capital first") << "Ghbdtn" << QStringList{"Привет"};
     }
 
-    // The editor's menu on an underlined word starts with at most five suggestions, or a
-    // disabled entry saying there are none, then a separator and the editor's own entries.
+    // The editor's menu on an underlined word starts with at most five suggestions (the word
+    // meant, for one typed on the wrong layout, first), or a disabled entry saying there are
+    // none, then a separator and the editor's own entries.
     void suggestionsOffered()
     {
         QFETCH(QString, Word);
@@ -361,32 +365,8 @@ private slots:
         QMenu* Menu = MenuAt(5);
         QVERIFY(Menu != nullptr);
         const auto Close = qScopeGuard([Menu] { Menu->close(); });
-        QCOMPARE(EntriesAboveSeparator(*Menu), Offered);
+        QCOMPARE(EntriesAboveSeparator(*Menu).join(u'|'), Offered.join(u'|'));
         QVERIFY(Menu->actions().size() > Offered.size() + 3);  // the editor's own entries
-    }
-
-    void wrongLayoutSuggestedFirst_data()
-    {
-        QTest::addColumn<QString>("Word");
-        QTest::addColumn<QString>("First");
-        QTest::newRow("Russian typed on the Latin layout") << "ghbdtn"
-                                                           << "привет";
-        QTest::newRow("English typed on the Russian layout") << "руддщ"
-                                                             << "hello";
-        QTest::newRow("capital first") << "Ghbdtn"
-                                       << "Привет";
-    }
-
-    // A word typed with the other keyboard layout on has the word it meant first.
-    void wrongLayoutSuggestedFirst()
-    {
-        QFETCH(QString, Word);
-        QFETCH(QString, First);
-        Load("Это " + Word + " здесь");
-        QMenu* Menu = MenuAt(5);
-        QVERIFY(Menu != nullptr);
-        const auto Close = qScopeGuard([Menu] { Menu->close(); });
-        QCOMPARE(EntriesAboveSeparator(*Menu).value(0), First);
     }
 
     // A suggestion chosen from the editor's menu replaces the word as typing does: the word
@@ -483,11 +463,7 @@ private slots:
     // at once; its state is kept for later runs.
     void checkingSwitch()
     {
-        QString Post;
-        for (int Line = 0; Line < 300; ++Line) {
-            Post += QStringLiteral("Строка с ошибккой\r\n");
-        }
-        Load(Post);
+        Load(LinesWithATypo(300));
         QVERIFY(CheckedAfter(
             [&] { Memo->verticalScrollBar()->setValue(Memo->verticalScrollBar()->maximum()); }));
         const qsizetype Underlined = UnderlinedWords(*Memo).size();

@@ -16,6 +16,27 @@
 #include "MemoryBudget.h"
 
 namespace {
+// How many paragraphs a text as the editor holds it has, and how long the longest is.
+struct TParagraphs {
+    qsizetype Count = 0;
+    qsizetype Longest = 0;
+};
+
+TParagraphs ParagraphsOf(QStringView Text)
+{
+    TParagraphs Paragraphs;
+    for (qsizetype Start = 0;;) {
+        const qsizetype Break = Text.indexOf(QChar(EditorLineBreak), Start);
+        const qsizetype End = Break < 0 ? Text.size() : Break;
+        ++Paragraphs.Count;
+        Paragraphs.Longest = std::max(Paragraphs.Longest, End - Start);
+        if (Break < 0) {
+            return Paragraphs;
+        }
+        Start = Break + 1;
+    }
+}
+
 // A tab stop every eight average characters, as plain-text editors usually have it.
 constexpr int TabStopCharacters = 8;
 }  // namespace
@@ -175,17 +196,9 @@ void TBBMemo::ReplaceWholeText(QString Text)
     Text.truncate(BeforeFirstZero(Text).size());
     // Qt cannot recover from running out of memory inside setPlainText, so a text that does
     // not fit is refused before the editor is touched.
-    qsizetype Lines = 1;
-    qsizetype Longest = 0;
-    for (qsizetype Start = 0; Start <= Text.size(); ++Lines) {
-        qsizetype End = Text.indexOf(QChar(EditorLineBreak), Start);
-        End = End < 0 ? Text.size() : End;
-        Longest = std::max(Longest, End - Start);
-        Start = End + 1;
-    }
-    --Lines;
-    if (Text.size() > LargestEditorText || Longest > LongestEditorParagraph ||
-        EditorMemoryNeed(Text.size(), Lines, Longest) > AvailableMemory()) {
+    const TParagraphs Paragraphs = ParagraphsOf(Text);
+    if (Text.size() > LargestEditorText || Paragraphs.Longest > LongestEditorParagraph ||
+        EditorMemoryNeed(Text.size(), Paragraphs.Count, Paragraphs.Longest) > AvailableMemory()) {
         throw EFailure(QStringLiteral("Text exceeds memo capacity"));
     }
     viewport()->setUpdatesEnabled(false);

@@ -1,6 +1,7 @@
 #include "RecoveryJournal.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QTextDocument>
 #include <QtConcurrent/QtConcurrentRun>
@@ -9,7 +10,6 @@
 #include "DocumentFiles.h"
 #include "EditorText.h"
 #include "Failure.h"
-#include "SystemText.h"
 
 namespace {
 // The pause in typing after which the text is written, and the longest it waits while
@@ -150,14 +150,16 @@ void TRecoveryJournal::WriteEnded()
 bool TRecoveryJournal::Restore()
 {
     const bool Restored = FJournal.TakeOverLeftOne([this](const QString& Path) {
+        // A journal that is no readable file never will be; one that fails to load from a
+        // readable file is too large for the memory now, and kept for a later start.
+        const QFileInfo Journal(Path);
+        if (!Journal.isFile() || !Journal.isReadable()) {
+            return TJournal::TRestored::Damaged;
+        }
         try {
             FMemo.ReplaceWholeText(ReadDocument(Path));
-        } catch (const EFailure& Failure) {
-            // Not enough memory for it now: kept for a later start; anything else: damaged.
-            const bool TooLarge = Failure.Message().endsWith(SystemErrorText(ENOMEM)) ||
-                                  Failure.Message().endsWith(SystemErrorText(EFBIG)) ||
-                                  !Failure.Message().startsWith(QStringLiteral("Cannot open"));
-            return TooLarge ? TJournal::TRestored::TooLarge : TJournal::TRestored::Damaged;
+        } catch (const EFailure&) {
+            return TJournal::TRestored::TooLarge;
         }
         return TJournal::TRestored::Done;
     });
