@@ -231,6 +231,34 @@ private slots:
         QCOMPARE(Memo->CaretLine(), 1 + int(ExpectedStarts.size()) - 1);
     }
 
+    // Only the paragraph that holds the caret keeps its shapes, and only when it is long: Qt
+    // would otherwise shape it whole again for every blink of the caret.
+    void caretParagraphKeepsItsShapes()
+    {
+        const QString Long(TBBMemo::LongParagraph + 1, u'x');
+        Memo->setPlainText(QStringLiteral("short\n") + Long + u'\n' + Long);
+        const auto Keeps = [&](int Paragraph) {
+            return Memo->document()->findBlockByNumber(Paragraph).layout()->cacheEnabled();
+        };
+        const int Second = Memo->document()->findBlockByNumber(1).position();
+        const int Third = Memo->document()->findBlockByNumber(2).position();
+        PlaceCaret(Second + 5);
+        QVERIFY(!Keeps(0) && Keeps(1) && !Keeps(2));
+        PlaceCaret(Third);
+        QVERIFY(!Keeps(0) && !Keeps(1) && Keeps(2));
+        PlaceCaret(0);
+        QVERIFY(!Keeps(0) && !Keeps(1) && !Keeps(2));
+        // A short paragraph that a paste makes long keeps its shapes from then on.
+        Memo->insertPlainText(QString(TBBMemo::LongParagraph, u'y'));
+        QVERIFY(Keeps(0));
+        // Removing the paragraph that kept them leaves nothing behind to let go.
+        QTextCursor All(Memo->document());
+        All.select(QTextCursor::Document);
+        All.insertText(QStringLiteral("gone"));
+        PlaceCaret(2);
+        QVERIFY(!Keeps(0));
+    }
+
     void hardLineBreakKeys_data()
     {
         QTest::addColumn<int>("Key");

@@ -2,9 +2,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -39,6 +41,20 @@ TParagraphs ParagraphsOf(QStringView Text)
 
 // A tab stop every eight average characters, as plain-text editors usually have it.
 constexpr int TabStopCharacters = 8;
+
+// Stops the paragraph keeping its shaped text and lets that go now: a layout without its
+// cache lets its shapes go when it has drawn, here outside all of its rows.
+void ReleaseShapes(const QTextBlock& Paragraph)
+{
+    if (!Paragraph.isValid()) {
+        return;
+    }
+    QTextLayout* Layout = Paragraph.layout();
+    Layout->setCacheEnabled(false);
+    QImage Nowhere(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter Painter(&Nowhere);
+    Layout->draw(&Painter, QPointF(), {}, QRectF(0, -Layout->position().y() - 2, 1, 1));
+}
 }  // namespace
 
 TBBMemo::TBBMemo(QWidget* Parent) : QPlainTextEdit(Parent)
@@ -54,6 +70,21 @@ TBBMemo::TBBMemo(QWidget* Parent) : QPlainTextEdit(Parent)
     setTabStopDistance(fontMetrics().averageCharWidth() * TabStopCharacters);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     ShowInactiveSelection(false);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TBBMemo::KeepCaretParagraphShaped);
+}
+
+void TBBMemo::KeepCaretParagraphShaped()
+{
+    const QTextBlock Caret = textCursor().block();
+    const QTextBlock Kept = Caret.length() > LongParagraph ? Caret : QTextBlock();
+    if (Kept == FShapedParagraph) {
+        return;
+    }
+    ReleaseShapes(FShapedParagraph);
+    FShapedParagraph = Kept;
+    if (Kept.isValid()) {
+        Kept.layout()->setCacheEnabled(true);
+    }
 }
 
 void TBBMemo::keyPressEvent(QKeyEvent* Event)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 
 #include "EditorOperations.h"
 
 class QMenu;
-class QTextBlock;
 class QTextLayout;
 
 // The editing area: a word-wrapping plain-text editor whose text the commands see with CR LF
@@ -31,6 +31,9 @@ public:
     // The paragraphs on screen, from the top.
     QList<QTextBlock> VisibleParagraphs() const;
 
+    // A paragraph longer than this keeps its shaped text while the caret is in it.
+    static constexpr int LongParagraph = 10'000;
+
 signals:
     // The editor's own menu is about to open for the position: whoever is attached may add
     // entries of its own.
@@ -53,6 +56,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent* Event) override;
 
 private:
+    // Qt shapes a paragraph anew, the whole of it, each time the caret blinks in it, and
+    // lets the shapes go after drawing: in a paragraph of megabytes that keeps a core busy
+    // while nobody types. The caret's paragraph, when long, keeps its shapes instead; the one
+    // it leaves lets them go.
+    void KeepCaretParagraphShaped();
+    QTextBlock FShapedParagraph;
     // Draws the selection of the editor without the focus, or not.
     void ShowInactiveSelection(bool Shown);
     bool FPopupOpen = false;
