@@ -114,7 +114,11 @@ void LoadDocument(TEditorOperations& Editor, const QString& FileName)
 
 void SaveDocument(const TEditorOperations& Editor, const QString& FileName)
 {
-    // Encoded from the text as the editor holds it: for a huge post this spares a copy of it
-    // with CR LF, and writes the same bytes.
-    WriteDocument(FileName, Utf8FromEditorText(Editor.HeldText()));
+    // Encoded from the text as the editor holds it a piece at a time, as it is written: no copy
+    // of the text with CR LF, nor of its bytes, is made.
+    const QString Text = Editor.HeldText();
+    WriteDocument(FileName,
+                  {Utf8SizeOfEditorText(Text), [&Text](const TDocumentBytes::TTake& Take) {
+                       return EachUtf8PieceOfEditorText(Text, Take);
+                   }});
 }

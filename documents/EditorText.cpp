@@ -125,25 +125,142 @@ QString FromEditorText(QStringView Text, QStringView LineBreak)
     return Result;
 }
 
+namespace {
+// Three bytes at most for each of the editor's characters: a line break takes two, a
+// character beyond the plane four for its two.
+constexpr qsizetype PieceBytes = 3 * Utf8PieceCharacters;
+
+// The characters taken together by the fast scans below, which the compiler can vectorise.
+constexpr qsizetype ScanGroup = 32;
+
+// True for a unit that leaves the editor as something else: a line break, or a unit that may
+// be a stand-in.
+bool MayChangeOnTheWayOut(char16_t Unit)
+{
+    return Unit == EditorLineBreak || (Unit >= 0xDFFD && Unit <= 0xDFFF);
+}
+
+// The first line break or stand-in from From on (End when none); Start is the text's start.
+const QChar* NextChangeOnTheWayOut(const QChar* Start, const QChar* From, const QChar* End)
+{
+    for (;;) {
+        while (End - From >= ScanGroup) {
+            bool Any = false;
+            for (qsizetype At = 0; At < ScanGroup; ++At) {
+                Any |= MayChangeOnTheWayOut(From[At].unicode());
+            }
+            if (Any) {
+                break;
+            }
+            From += ScanGroup;
+        }
+        const QChar* const GroupEnd = From + std::min(ScanGroup, qsizetype(End - From));
+        for (; From < GroupEnd; ++From) {
+            const char16_t Unit = From->unicode();
+            if (Unit == EditorLineBreak ||
+                (MayChangeOnTheWayOut(Unit) && StoodFor(QStringView(Start, End), From - Start))) {
+                return From;
+            }
+        }
+        if (From == End) {
+            return End;
+        }
+    }
+}
+
+// The bytes of a UTF-8 character of the Basic Multilingual Plane.
+char* AppendUtf8(char* Out, char16_t Character)
+{
+    *Out++ = char(0xE0 | (Character >> 12));
+    *Out++ = char(0x80 | ((Character >> 6) & 0x3F));
+    *Out++ = char(0x80 | (Character & 0x3F));
+    return Out;
+}
+
+// Where a piece that may end at Limit ends: never between the halves of a character.
+qsizetype PieceEnd(QStringView Text, qsizetype Limit)
+{
+    return Limit < Text.size() && Text[Limit - 1].isHighSurrogate() ? Limit - 1 : Limit;
+}
+}  // namespace
+
+qint64 Utf8SizeOfEditorText(QStringView Text)
+{
+    const char16_t* const Units = reinterpret_cast<const char16_t*>(Text.data());
+    const qsizetype Size = Text.size();
+    qint64 Bytes = 0;
+    qsizetype At = 0;
+    for (; At + ScanGroup <= Size; At += ScanGroup) {
+        // A line break (three bytes as a character) is two; each half of a character beyond
+        // the plane is counted as three here and mended below.
+        int Group = 0;
+        bool Surrogates = false;
+        for (qsizetype Each = At; Each < At + ScanGroup; ++Each) {
+            const char16_t Unit = Units[Each];
+            Group += 1 + (Unit >= 0x80) + (Unit >= 0x800) - (Unit == EditorLineBreak);
+            Surrogates |= (Unit & 0xF800) == 0xD800;
+        }
+        Bytes += Group;
+        if (Surrogates) {
+            for (qsizetype Each = At; Each < At + ScanGroup; ++Each) {
+                // A pair is four bytes, not six; a lone half (or a stand-in) stays three.
+                if (QChar::isHighSurrogate(Units[Each]) && Each + 1 < Size &&
+                    QChar::isLowSurrogate(Units[Each + 1])) {
+                    Bytes -= 2;
+                }
+            }
+        }
+    }
+    for (; At < Size; ++At) {
+        const char16_t Unit = Units[At];
+        Bytes += 1 + (Unit >= 0x80) + (Unit >= 0x800) - (Unit == EditorLineBreak);
+        if (QChar::isHighSurrogate(Unit) && At + 1 < Size && QChar::isLowSurrogate(Units[At + 1])) {
+            Bytes -= 2;
+        }
+    }
+    return Bytes;
+}
+
+bool EachUtf8PieceOfEditorText(QStringView Text,
+                               const std::function<bool(QByteArrayView Piece)>& Take)
+{
+    QStringEncoder Utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    QByteArray Buffer(PieceBytes, Qt::Uninitialized);
+    const QChar* const Start = Text.data();
+    for (qsizetype From = 0; From < Text.size();) {
+        const qsizetype To = PieceEnd(Text, std::min(Text.size(), From + Utf8PieceCharacters));
+        const QChar* In = Start + From;
+        const QChar* const End = Start + To;
+        char* Out = Buffer.data();
+        while (In < End) {
+            const QChar* const Change = NextChangeOnTheWayOut(Start, In, End);
+            Out = Utf8.appendToBuffer(Out, QStringView(In, Change));
+            if (Change == End) {
+                break;
+            }
+            if (Change->unicode() == EditorLineBreak) {
+                *Out++ = '\r';
+                *Out++ = '\n';
+            } else {
+                Out = AppendUtf8(Out, StoodFor(Text, Change - Start));
+            }
+            In = Change + 1;
+        }
+        if (!Take(QByteArrayView(Buffer.constData(), Out - Buffer.constData()))) {
+            return false;
+        }
+        From = To;
+    }
+    return true;
+}
+
 QByteArray Utf8FromEditorText(QStringView Text)
 {
-    // A character the editor holds by a stand-in is rare: the text is then written with its
-    // characters first.
-    if (HasStandIns(Text)) {
-        return FromEditorText(Text).toUtf8();
-    }
-    QStringEncoder Utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    // Three bytes at most for each character; a line break takes two.
-    QByteArray Bytes(Utf8.requiredSpace(Text.size()), Qt::Uninitialized);
-    char* Out = Bytes.data();
-    qsizetype From = 0;
-    for (qsizetype At; (At = Text.indexOf(QChar(EditorLineBreak), From)) >= 0; From = At + 1) {
-        Out = Utf8.appendToBuffer(Out, Text.sliced(From, At - From));
-        *Out++ = '\r';
-        *Out++ = '\n';
-    }
-    Out = Utf8.appendToBuffer(Out, Text.sliced(From));
-    Bytes.truncate(Out - Bytes.constData());
-    Bytes.squeeze();
+    QByteArray Bytes;
+    Bytes.reserve(Utf8SizeOfEditorText(Text));
+    EachUtf8PieceOfEditorText(Text, [&Bytes](QByteArrayView Piece) {
+        Bytes.append(Piece);
+        return true;
+    });
     return Bytes;
 }

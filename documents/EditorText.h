@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 // The text as the editor holds it. A hard line break is Qt's paragraph separator (U+2029).
 // Three characters that Qt's document cannot hold as themselves (U+2029, and U+FDD0 and
@@ -19,9 +20,21 @@ QString ToEditorText(QString Text);
 // The editor's text with LineBreak for each line break and every character as itself.
 QString FromEditorText(QStringView Text, QStringView LineBreak = u"\r\n");
 
-// FromEditorText(Text).toUtf8(), made in one pass without the copy of the text with CR LF:
-// what a huge text is saved with.
+// The editor's text as a document file holds it: UTF-8, CR LF for each line break, every
+// character as itself (FromEditorText(Text).toUtf8()).
 QByteArray Utf8FromEditorText(QStringView Text);
+
+// How many bytes Utf8FromEditorText(Text) has, counted without making them.
+qint64 Utf8SizeOfEditorText(QStringView Text);
+
+// How many of the editor's characters make one piece of EachUtf8PieceOfEditorText.
+inline constexpr qsizetype Utf8PieceCharacters = 256 * 1024;
+
+// Makes the bytes of Utf8FromEditorText(Text) a piece at a time, in a buffer of at most three
+// bytes for each of Utf8PieceCharacters, and hands each piece to Take in order: a huge text is
+// written without a copy of it. Stops, and returns false, as soon as Take returns false.
+bool EachUtf8PieceOfEditorText(QStringView Text,
+                               const std::function<bool(QByteArrayView Piece)>& Take);
 
 // True when the editor's text holds a stand-in.
 bool HasStandIns(QStringView Text);

@@ -34,9 +34,15 @@ constexpr qsizetype CopyChunk = 1 << 20;
 QByteArray DescriptorPath(int Handle) { return "/proc/self/fd/" + QByteArray::number(Handle); }
 
 // Writes every byte from the start and makes it durable; false on any failure.
-bool WriteAndSync(int Handle, QByteArrayView Bytes)
+bool WriteAndSync(int Handle, const TDocumentBytes& Bytes)
 {
-    return WriteAllAt(Handle, Bytes, 0) && ::fsync(Handle) == 0;
+    off_t At = 0;
+    const bool Written = Bytes.EachPiece([Handle, &At](QByteArrayView Piece) {
+        const bool Done = WriteAllAt(Handle, Piece, At);
+        At += off_t(Piece.size());
+        return Done;
+    });
+    return Written && ::fsync(Handle) == 0;
 }
 
 // Copies the first Size bytes of one file into another from the start; false on any failure.
@@ -248,7 +254,7 @@ bool TakeOver(int New, const TExisting& Existing)
 // new file can be given the old one's owner, group and attributes, and the name is no mount
 // point. Fails only on a write that could not be made, with the file as it was.
 TReplaced ReplaceAtomically(const QString& FileName, const TExisting& Existing,
-                            QByteArrayView Bytes)
+                            const TDocumentBytes& Bytes)
 {
     const uid_t User = ::geteuid();
     const bool OwnerKept =
@@ -343,7 +349,7 @@ private:
 
 // True when the bytes plainly cannot be written where the file system cannot reserve room:
 // more than the disk has free for this user, with the file's own blocks given back.
-bool CannotFit(int Handle, const struct stat& Existing, qsizetype Size)
+bool CannotFit(int Handle, const struct stat& Existing, qint64 Size)
 {
     struct statvfs Disk {};
     if (::fstatvfs(Handle, &Disk) != 0) {
@@ -355,7 +361,7 @@ bool CannotFit(int Handle, const struct stat& Existing, qsizetype Size)
 }
 
 // Reserves the room the new bytes need without changing the file; false when there is none.
-bool Reserve(int Handle, const struct stat& Existing, qsizetype Size)
+bool Reserve(int Handle, const struct stat& Existing, qint64 Size)
 {
     rlimit Limit{};
     if (::getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY &&
@@ -370,11 +376,11 @@ bool Reserve(int Handle, const struct stat& Existing, qsizetype Size)
 
 // Writes the existing file in place: its inode, links, owner, group, mode and attributes
 // stay. The old bytes are copied aside first and put back if the write fails.
-void WriteInPlace(const TExisting& Existing, QByteArrayView Bytes)
+void WriteInPlace(const TExisting& Existing, const TDocumentBytes& Bytes)
 {
     const int File = Existing.File.Handle();
     const off_t OldSize = Existing.Status.st_size;
-    if (!Reserve(File, Existing.Status, Bytes.size())) {
+    if (!Reserve(File, Existing.Status, Bytes.Size)) {
         FailWrite();
     }
     // A file the user may write but not read has no bytes to copy aside.
@@ -385,7 +391,7 @@ void WriteInPlace(const TExisting& Existing, QByteArrayView Bytes)
             FailWrite();
         }
     }
-    if (!WriteAndSync(File, Bytes) || ::ftruncate(File, off_t(Bytes.size())) != 0 ||
+    if (!WriteAndSync(File, Bytes) || ::ftruncate(File, off_t(Bytes.Size)) != 0 ||
         ::fsync(File) != 0) {
         // The old bytes go back; where even that fails, their copy stays in the data folder.
         if (Backup && !(CopyBytes(Backup->Handle(), File, OldSize) &&
@@ -402,7 +408,7 @@ void WriteInPlace(const TExisting& Existing, QByteArrayView Bytes)
 // Saves to a name where no file is yet: through a link to nothing, the file it names; else a
 // new file, unnamed until whole, linked under the name, created as any program creates a
 // file (the mode through the umask and the folder's default access list).
-void CreateDocument(const QString& FileName, const QByteArray& Name, QByteArrayView Bytes)
+void CreateDocument(const QString& FileName, const QByteArray& Name, const TDocumentBytes& Bytes)
 {
     struct stat Link {};
     if (::lstat(Name.constData(), &Link) == 0 && S_ISLNK(Link.st_mode)) {
@@ -445,7 +451,7 @@ void CreateDocument(const QString& FileName, const QByteArray& Name, QByteArrayV
 }
 }  // namespace
 
-void WriteDocument(const QString& FileName, QByteArrayView Bytes)
+void WriteDocument(const QString& FileName, const TDocumentBytes& Bytes)
 {
     const QByteArray Name = QFile::encodeName(FileName);
     TExisting Existing;
@@ -483,4 +489,10 @@ void WriteDocument(const QString& FileName, QByteArrayView Bytes)
     if (ReplaceAtomically(FileName, Existing, Bytes) == TReplaced::NotPossible) {
         WriteInPlace(Existing, Bytes);
     }
+}
+
+void WriteDocument(const QString& FileName, QByteArrayView Bytes)
+{
+    WriteDocument(FileName, {Bytes.size(),
+                             [Bytes](const TDocumentBytes::TTake& Take) { return Take(Bytes); }});
 }

@@ -2,6 +2,17 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
+
+// The bytes a save writes: how many there are, known before the first is written, and the
+// bytes themselves, made a piece at a time as they are written so that a huge document is
+// never held whole beside the editor's text. EachPiece hands the pieces to Take in order and
+// stops, returning false, as soon as Take does.
+struct TDocumentBytes {
+    using TTake = std::function<bool(QByteArrayView Piece)>;
+    qint64 Size;
+    std::function<bool(const TTake& Take)> EachPiece;
+};
 
 // Writes the bytes to a document file, keeping the file the user knows: the same file
 // behind a symbolic link (the system follows the links, as for any program), its mode, owner,
@@ -23,4 +34,7 @@
 // for writing (a directory, a read-only file, a missing folder, access denied, a loop of
 // links), and with "Stream write error" when not every byte could be written; either way the
 // file is as it was.
+void WriteDocument(const QString& FileName, const TDocumentBytes& Bytes);
+
+// The same for bytes already made.
 void WriteDocument(const QString& FileName, QByteArrayView Bytes);

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +45,7 @@
 #include "DocumentFiles.h"
 #include "DocumentText.h"
 #include "EditorState.h"
+#include "EditorText.h"
 #include "Failure.h"
 #include "FileSaving.h"
 #include "MainFormDriver.h"
@@ -596,6 +598,50 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), "a" + Character + "b\nc");
         Form.BoldClick(nullptr);
         QCOMPARE(Memo.WholeText(), "[b]" + Text + "[/b]");
+    }
+
+    void savedBytesInPieces_data()
+    {
+        QTest::addColumn<QString>("Character");
+        QTest::addColumn<qsizetype>("At");
+        const std::pair<const char*, QString> Characters[] = {
+            {"line break", QStringLiteral("\r\n")},
+            {"paragraph separator", QStringLiteral("\u2029")},
+            {"frame mark", QStringLiteral("\uFDD1")},
+            {"pair with a stand-in's unit", QString::fromUcs4(U"\U0010FFFF", 1)},
+            {"pair", QString::fromUcs4(U"\U0001F600", 1)},
+            {"lone high half", QString(QChar(0xD800))},
+            {"lone low half", QString(QChar(0xDC00))},
+            {"Cyrillic", QStringLiteral("\u0436")},
+        };
+        for (const auto& [Name, Character] : Characters) {
+            for (const qsizetype Offset : {-2, -1, 0, 1}) {
+                QTest::addRow("%s at the piece's end %+d", Name, int(Offset))
+                    << Character << Utf8PieceCharacters + Offset;
+            }
+        }
+    }
+
+    // A huge text is saved a piece at a time: whatever stands at a piece's end, the pieces
+    // make the very bytes of the whole text in one, and their count is known beforehand.
+    void savedBytesInPieces()
+    {
+        QFETCH(QString, Character);
+        QFETCH(qsizetype, At);
+        const QString Text = QString(At, u'a') + Character + Character + QStringLiteral("z");
+        const QString Held = ToEditorText(Text);
+        QByteArray Pieces;
+        int Count = 0;
+        QVERIFY(EachUtf8PieceOfEditorText(Held, [&](QByteArrayView Piece) {
+            Pieces += Piece;
+            ++Count;
+            return true;
+        }));
+        QCOMPARE(Count, 2);
+        // A lone half of a character is saved as U+FFFD (Qt's toUtf8 would make it '?').
+        QStringEncoder Utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        QCOMPARE(Pieces, QByteArray(Utf8.encode(FromEditorText(Held))));
+        QCOMPARE(Utf8SizeOfEditorText(Held), Pieces.size());
     }
 
     // Every byte of the upper half reads as the system's Windows-1251 converter reads it;
