@@ -5,7 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -23,6 +25,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +33,7 @@
 
 #include "BBMemo.h"
 #include "DocumentFiles.h"
+#include "EditorText.h"
 #include "MainUnit.h"
 #include "Posts.h"
 #include "Program.h"
@@ -46,7 +50,7 @@ struct TSize {
 constexpr TSize AllSizes[] = {{"10KB", 10'000, 50},
                               {"1MB", 1'000'000, 10},
                               {"10MB", 10'000'000, 10},
-                              {"100MB", 100'000'000, 2}};
+                              {"100MB", 100'000'000, 3}};
 constexpr int CommandIterations = 200;
 const QSize EditorSize{862, 577};
 
@@ -57,6 +61,24 @@ QTemporaryDir Folder;
 TDictionariesLoad Dictionaries;
 
 void Settle() { QApplication::processEvents(); }
+
+// Lets the event loop run until it has nothing left to do: every posted event, zero timer,
+// layout and paint handled. Both sides of a comparison that opens a post end here.
+void SettleUntilIdle()
+{
+    QAbstractEventDispatcher* Dispatcher = QAbstractEventDispatcher::instance();
+    for (int Round = 0; Round < 10'000 && Dispatcher->processEvents(QEventLoop::AllEvents);
+         ++Round) {
+    }
+}
+
+// The processor time of the whole process so far, every thread included, in seconds.
+double ProcessorSeconds()
+{
+    timespec Now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
+}
 
 // Waits until the window has checked the spelling on its screen.
 void SettleWithChecks(TMainForm& Form)
@@ -235,17 +257,19 @@ void RunCommand(benchmark::State& State, const QString& Path, const TCommand& Co
 
 // Opening the post into an editor that holds Before, a text of the same size that differs
 // from it, or nothing.
+// The bare editor checks no spelling, so neither side does: both end when the event loop
+// is idle with the post on the screen.
 void OpenCommand(benchmark::State& State, const QString& Path, bool OverText)
 {
-    const std::unique_ptr<TMainForm> Form = ShownForm(true);
+    const std::unique_ptr<TMainForm> Form = ShownForm(false);
     const QString Before = OverText ? QStringLiteral("x") + ReadAndDecode(Path) : QString();
     for (auto _ : State) {
         State.PauseTiming();
         Form->Memo().ReplaceWholeText(Before);
-        SettleWithChecks(*Form);
+        SettleUntilIdle();
         State.ResumeTiming();
         LoadDocument(Form->Memo(), Path);
-        SettleWithChecks(*Form);
+        SettleUntilIdle();
     }
 }
 
@@ -258,10 +282,10 @@ void OpenFloor(benchmark::State& State, const QString& Path, bool OverText)
     for (auto _ : State) {
         State.PauseTiming();
         Editor.setPlainText(Before);
-        Settle();
+        SettleUntilIdle();
         State.ResumeTiming();
         Editor.setPlainText(ReadAndDecode(Path));
-        Settle();
+        SettleUntilIdle();
     }
 }
 
@@ -276,10 +300,10 @@ void OpenUnbrokenFloor(benchmark::State& State, const QString& Path)
     for (auto _ : State) {
         State.PauseTiming();
         Editor.clear();
-        Settle();
+        SettleUntilIdle();
         State.ResumeTiming();
         Editor.setPlainText(ReadAndDecode(Path));
-        Settle();
+        SettleUntilIdle();
     }
 }
 
@@ -310,28 +334,74 @@ private:
     benchmark::IterationCount FChecks = 0;
 };
 
-// A key typed in the middle of a paragraph on the screen, with the spelling checked or not:
-// the keys of a word and the space after it, over and over.
-void Keystroke(benchmark::State& State, const QString& Path, bool Spelling, bool Journaled)
+// The caret in the middle of the last paragraph but one (the only one of a single line).
+void CaretInLastParagraph(QPlainTextEdit& Editor)
+{
+    const QTextBlock Last = Editor.document()->lastBlock();
+    const QTextBlock Paragraph = Last.previous().isValid() ? Last.previous() : Last;
+    QTextCursor Cursor = Editor.textCursor();
+    Cursor.setPosition(Paragraph.position() + Paragraph.length() / 2);
+    Editor.setTextCursor(Cursor);
+}
+
+// The keys of a word and the space after it, over and over, one for each iteration.
+void TypeInto(benchmark::State& State, QPlainTextEdit& Editor)
 {
     static const QString Typed = QStringLiteral("слово ");
-    TMainForm& Form = FormWith(Path, Spelling, Journaled);
-    const QTextBlock Paragraph = Form.Memo().document()->lastBlock().previous();
-    PlaceCaret(Form.Memo(), Paragraph.position() + Paragraph.length() / 2,
-               Paragraph.position() + Paragraph.length() / 2);
-    SettleWithChecks(Form);
-    const TCheckCount Checks(Form);
     qsizetype Next = 0;
     for (auto _ : State) {
         const QChar Char = Typed[Next++ % Typed.size()];
         for (const QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease}) {
             QKeyEvent Key(Type, Char == u' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier,
                           QString(Char));
-            QApplication::sendEvent(&Form.Memo(), &Key);
+            QApplication::sendEvent(&Editor, &Key);
         }
         Settle();
     }
+}
+
+// A key typed in the middle of a paragraph on the screen, with the spelling checked or not.
+void Keystroke(benchmark::State& State, const QString& Path, bool Spelling, bool Journaled)
+{
+    TMainForm& Form = FormWith(Path, Spelling, Journaled);
+    CaretInLastParagraph(Form.Memo());
+    SettleWithChecks(Form);
+    const TCheckCount Checks(Form);
+    TypeInto(State, Form.Memo());
     Checks.Expect(State, Spelling);
+}
+
+// The same keys in a bare editor holding the same post.
+void KeystrokeFloor(benchmark::State& State, const QString& Path)
+{
+    QPlainTextEdit Editor;
+    Editor.resize(EditorSize);
+    Editor.setPlainText(ReadAndDecode(Path));
+    WaitUntilExposed(Editor);
+    CaretInLastParagraph(Editor);
+    SettleUntilIdle();
+    TypeInto(State, Editor);
+}
+
+// The processor time the program takes, in hundredths of a core, while nobody touches it and
+// the caret blinks in the post's last paragraph.
+void IdleProcessor(benchmark::State& State, const QString& Path)
+{
+    TMainForm& Form = FormWith(Path);
+    Form.activateWindow();
+    Form.Memo().setFocus();
+    CaretInLastParagraph(Form.Memo());
+    SettleUntilIdle();
+    constexpr int Watched = 5'000;
+    for (auto _ : State) {
+        const double Before = ProcessorSeconds();
+        QEventLoop Loop;
+        QTimer::singleShot(Watched, &Loop, &QEventLoop::quit);
+        Loop.exec();
+        const double Hundredths = (ProcessorSeconds() - Before) / (Watched / 1e3) * 100;
+        // Reported as if milliseconds, read in the table as hundredths of a core.
+        State.SetIterationTime(Hundredths / 1e3);
+    }
 }
 
 // The longest the event loop waits while a changed post is journaled, from the change until
@@ -401,6 +471,20 @@ void ScrollPage(benchmark::State& State, const QString& Path, bool Spelling)
     Checks.Expect(State, Spelling);
 }
 
+// The same pages scrolled in a bare editor holding the same post.
+void ScrollFloor(benchmark::State& State, const QString& Path)
+{
+    QPlainTextEdit Editor;
+    Editor.resize(EditorSize);
+    Editor.setPlainText(ReadAndDecode(Path));
+    WaitUntilExposed(Editor);
+    QScrollBar* Bar = Editor.verticalScrollBar();
+    for (auto _ : State) {
+        Bar->setValue(Bar->value() + Bar->pageStep());
+        Settle();
+    }
+}
+
 void SaveCommand(benchmark::State& State, const QString& Path)
 {
     TMainForm& Form = FormWith(Path);
@@ -410,26 +494,25 @@ void SaveCommand(benchmark::State& State, const QString& Path)
     }
 }
 
-// Writing the bare editor's text as the same bytes, with Qt's own calls: CR LF for each
-// line break, UTF-8. The durable floor also syncs the file to the disk, which saving does
-// on purpose so that a crash cannot leave an empty or half-written file behind.
-void SaveFloor(benchmark::State& State, const QString& Path, bool Durable)
+// The cheapest durable write of the same bytes: made before the clock runs, then written
+// and synced by plain calls into a file that is there already.
+void SaveFloor(benchmark::State& State, const QString& Path)
 {
-    QPlainTextEdit Editor;
-    Editor.resize(EditorSize);
-    Editor.setPlainText(ReadAndDecode(Path));
-    const QString Target = Path + QStringLiteral(".floor");
+    const QByteArray Bytes = Utf8FromEditorText(FormWith(Path).Memo().HeldText());
+    const QByteArray Target = QFile::encodeName(Path + QStringLiteral(".floor"));
     for (auto _ : State) {
-        QFile File(Target);
-        File.open(QIODevice::WriteOnly);
-        File.write(Editor.document()
-                       ->toRawText()
-                       .replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"))
-                       .toUtf8());
-        if (Durable) {
-            File.flush();
-            ::fsync(File.handle());
+        const int File = ::open(Target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        for (qsizetype At = 0; At < Bytes.size();) {
+            const ssize_t Written =
+                ::write(File, Bytes.constData() + At, size_t(Bytes.size() - At));
+            if (Written <= 0) {
+                State.SkipWithError("the floor could not write");
+                break;
+            }
+            At += Written;
         }
+        ::fsync(File);
+        ::close(File);
     }
 }
 
@@ -454,11 +537,14 @@ void LayoutFloor(benchmark::State& State, const QString& Path)
 // Child processes: start-up and peak memory must be measured in a fresh process. Start-up
 // runs until the child reports its window shown; its exit, which waits for the dictionaries
 // still loading in the background, is not counted.
-double MillisecondsToShown(const char* Mode)
+double MillisecondsToShown(const char* Mode, const char* Platform)
 {
     QElapsedTimer Timer;
     Timer.start();
     QProcess Child;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QLatin1String(Platform));
+    Child.setProcessEnvironment(Environment);
     Child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--child"), QLatin1String(Mode)});
     while (!Child.canReadLine() && Child.waitForReadyRead(-1)) {
@@ -471,17 +557,19 @@ double MillisecondsToShown(const char* Mode)
     return Milliseconds;
 }
 
-void StartupCommand(benchmark::State& State)
+// Start-up on a platform: offscreen, where nothing is drawn, or the X server of DISPLAY,
+// where the window's first frame is.
+void StartupCommand(benchmark::State& State, const char* Platform)
 {
     for (auto _ : State) {
-        State.SetIterationTime(MillisecondsToShown("startup-program") / 1e3);
+        State.SetIterationTime(MillisecondsToShown("startup-program", Platform) / 1e3);
     }
 }
 
-void StartupFloor(benchmark::State& State)
+void StartupFloor(benchmark::State& State, const char* Platform)
 {
     for (auto _ : State) {
-        State.SetIterationTime(MillisecondsToShown("startup-bare") / 1e3);
+        State.SetIterationTime(MillisecondsToShown("startup-bare", Platform) / 1e3);
     }
 }
 
@@ -643,9 +731,7 @@ int main(int argc, char* argv[])
         Register(Name("open over a text floor", Size.Name), Size.Iterations, OpenFloor,
                  PostFile(Size), true);
         Register(Name("save", Size.Name), Size.Iterations, SaveCommand, PostFile(Size));
-        Register(Name("save floor", Size.Name), Size.Iterations, SaveFloor, PostFile(Size), false);
-        Register(Name("durable save floor", Size.Name), Size.Iterations, SaveFloor, PostFile(Size),
-                 true);
+        Register(Name("save floor", Size.Name), Size.Iterations, SaveFloor, PostFile(Size));
     }
     for (const TSize* Size : Quick ? std::vector<const TSize*>{&Smallest}
                                    : std::vector<const TSize*>{&Smallest, &Largest}) {
@@ -676,6 +762,17 @@ int main(int argc, char* argv[])
     }
     Register(Name("keystroke journaled", Typed.Name), Quick ? 1 : 600, Keystroke, PostFile(Typed),
              false, true);
+    Register(Name("keystroke floor", Typed.Name), Quick ? 1 : 600, KeystrokeFloor, PostFile(Typed));
+    Register(Name("scroll a page floor", Scrolled.Name), Quick ? 1 : 50, ScrollFloor,
+             RussianPostFile(Scrolled));
+    const TSize& Unbroken = UnbrokenSizes.back();
+    Register(Name("keystroke in an unbroken line", Unbroken.Name), Quick ? 1 : 10, Keystroke,
+             UnbrokenLineFile(Unbroken), true, false);
+    benchmark::RegisterBenchmark(Name("idle", Unbroken.Name).c_str(), IdleProcessor,
+                                 UnbrokenLineFile(Unbroken))
+        ->Iterations(Quick ? 1 : 2)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(Name("journal pause", Largest.Name).c_str(), JournalPause,
                                  PostFile(Largest))
         ->Iterations(Quick ? 1 : 3)
@@ -687,14 +784,22 @@ int main(int argc, char* argv[])
              SplitParagraph);
     Register(Name("paragraph layout floor", Paragraph.Name), 20, LayoutFloor,
              PostFile(Paragraph, true));
-    benchmark::RegisterBenchmark("startup", StartupCommand)
-        ->Iterations(Quick ? 1 : 10)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("startup floor", StartupFloor)
-        ->Iterations(Quick ? 1 : 10)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    // On an X server when there is one (bench/run.sh starts one), offscreen as well.
+    std::vector<const char*> Platforms{"offscreen"};
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        Platforms.push_back("xcb");
+    }
+    for (const char* Platform : Platforms) {
+        benchmark::RegisterBenchmark(Name("startup", Platform).c_str(), StartupCommand, Platform)
+            ->Iterations(Quick ? 1 : 20)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(Name("startup floor", Platform).c_str(), StartupFloor,
+                                     Platform)
+            ->Iterations(Quick ? 1 : 20)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
 
     benchmark::Initialize(&argc, argv);
     TCollector Collector;
@@ -719,13 +824,9 @@ int main(int argc, char* argv[])
                         Ms(Name("open over a text floor", Size.Name)), 1.3, "ms"});
     }
     for (const TSize& Size : Sizes) {
-        Rows.push_back({std::string("save ") + Size.Name + " against a write that syncs",
-                        Ms(Name("save", Size.Name)), Ms(Name("durable save floor", Size.Name)), 1.3,
-                        "ms"});
-    }
-    for (const TSize& Size : Sizes) {
-        Rows.push_back({std::string("save ") + Size.Name + " against a write that does not sync",
-                        Ms(Name("save", Size.Name)), Ms(Name("save floor", Size.Name)), 1.3, "ms"});
+        Rows.push_back(
+            {std::string("save ") + Size.Name + " against a plain write and sync of its bytes",
+             Ms(Name("save", Size.Name)), Ms(Name("save floor", Size.Name)), 1.3, "ms"});
     }
     for (const TCommand& Command : Commands) {
         Rows.push_back(
@@ -741,6 +842,16 @@ int main(int argc, char* argv[])
         {std::string("keystroke in a post of ") + Typed.Name + ", checking spelling against not",
          Ms(Name("keystroke", Typed.Name)), Ms(Name("keystroke unchecked", Typed.Name)), 1.3,
          "ms"});
+    Rows.push_back({std::string("keystroke in a post of ") + Typed.Name +
+                        ", checking spelling against a bare editor",
+                    Ms(Name("keystroke", Typed.Name)), Ms(Name("keystroke floor", Typed.Name)), 1.3,
+                    "ms"});
+    Rows.push_back(
+        {std::string("keystroke in a line of ") + Unbroken.Name + " without spaces, against 100 ms",
+         Ms(Name("keystroke in an unbroken line", Unbroken.Name)), 100, 1.0, "ms"});
+    Rows.push_back({std::string("processor while idle with a line of ") + Unbroken.Name +
+                        " without spaces, against 2% of a core",
+                    Ms(Name("idle", Unbroken.Name)), 2, 1.0, "%"});
     Rows.push_back(
         {std::string("keystroke in a post of ") + Typed.Name + ", journaling against not",
          Ms(Name("keystroke journaled", Typed.Name)), Ms(Name("keystroke unchecked", Typed.Name)),
@@ -752,11 +863,19 @@ int main(int argc, char* argv[])
                         ", checking spelling against not",
                     Ms(Name("scroll a page", Scrolled.Name)),
                     Ms(Name("scroll a page unchecked", Scrolled.Name)), 2.0, "ms"});
+    Rows.push_back({std::string("scroll a page of a Russian post of ") + Scrolled.Name +
+                        ", checking spelling against a bare editor",
+                    Ms(Name("scroll a page", Scrolled.Name)),
+                    Ms(Name("scroll a page floor", Scrolled.Name)), 2.0, "ms"});
     Rows.push_back({std::string("Page Down in a Russian post of ") + Scrolled.Name +
                         ", checking spelling against not",
                     Ms(Name("page down", Scrolled.Name)),
                     Ms(Name("page down unchecked", Scrolled.Name)), 1.3, "ms"});
-    Rows.push_back({"start-up to the window shown", Ms("startup"), Ms("startup floor"), 1.3, "ms"});
+    for (const char* Platform : Platforms) {
+        Rows.push_back({std::string("start-up to the first frame, ") + Platform,
+                        Ms(Name("startup", Platform)), Ms(Name("startup floor", Platform)), 1.3,
+                        "ms"});
+    }
     const QString MemoryPost = PostFile(Largest);
     Rows.push_back({std::string("peak memory after opening ") + Largest.Name,
                     double(PeakKilobytes(QStringLiteral("memory-form"), MemoryPost)) / 1024,

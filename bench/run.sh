@@ -6,4 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench --target Benchmarks -j"$(nproc)" >/dev/null
-QT_QPA_PLATFORM=offscreen build-bench/bench/Benchmarks --benchmark_color=false "$@" 2>/dev/null | sed -n '/^| measure/,$p'
+# Start-up is measured on an X server as well where one can be had.
+Display=()
+if [[ -z "${DISPLAY:-}" ]] && command -v xvfb-run >/dev/null; then
+    Display=(xvfb-run -a -s "-screen 0 1366x768x24")
+fi
+QT_QPA_PLATFORM=offscreen "${Display[@]}" build-bench/bench/Benchmarks --benchmark_color=false "$@" 2>/dev/null | sed -n '/^| measure/,$p'
