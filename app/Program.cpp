@@ -83,13 +83,16 @@ int RunTagsmith(int argc, char* argv[])
     // The post is kept in a journal until the user closes the window, and brought back when
     // the last run ended any other way.
     TRecoveryJournal Journal(MainForm.Memo(), JournalFolder());
-    Journal.Restore();
     bool EndedBySystem = false;
     CloseOnTerminationRequest(MainForm, [&Journal, &EndedBySystem] {
         EndedBySystem = true;
         Journal.Flush();
     });
     MainForm.show();
+    // Restored once the editor has its width, before anything is drawn: a change of width
+    // makes Qt's plain-text layout give every paragraph a layout object of its own, about a
+    // hundred megabytes for a post of a hundred.
+    Journal.Restore();
     MainForm.activateWindow();
     // The dictionaries load on another thread once the window is on the screen: loading
     // them beside its making would slow its showing by a third.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <new>
 
 #include "Descriptor.h"
@@ -27,31 +28,32 @@ constexpr qint64 LargestDocumentFile = 3 * qint64(LargestEditorText);
 // What a file the system reports as empty (a pseudo-file) may give at most.
 constexpr qsizetype LargestPseudoFile = 64 << 20;
 
-// What is read at a time.
-constexpr qsizetype ReadChunk = 1 << 20;
-
-// True when the bytes begin with a UTF-16 or UTF-32 byte-order mark: zero bytes are part of
-// such a text.
-bool Marked(QByteArrayView Bytes)
+// The file's first bytes, as many as a byte-order mark has at most.
+QByteArray FirstBytes(int Handle, const QString& FileName)
 {
-    return Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF") ||
-           Bytes.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4));
+    QByteArray Head(4, Qt::Uninitialized);
+    ssize_t Read = 0;
+    do {
+        Read = ::pread(Handle, Head.data(), size_t(Head.size()), 0);
+    } while (Read < 0 && errno == EINTR);
+    if (Read < 0) {
+        FailOpen(FileName, SystemErrorText(errno));
+    }
+    Head.truncate(Read);
+    return Head;
 }
 
-// Reads the file's bytes as far as they can be text: to the end, or, unless a byte-order
-// mark makes zero bytes part of the text, to its first zero byte, which is kept. Expected is
-// the size the system reports (0 for a pseudo-file, which is read to its end up to a cap).
-QByteArray ReadText(int Handle, qint64 Expected, const QString& FileName)
+// Reads the file from its start a chunk at a time and hands each chunk to Take, until Take
+// returns false or the file ends; with ToFirstZero, the chunk with the first zero byte ends
+// with it and nothing after it is read. Expected is the size the system reports (0 for a
+// pseudo-file, which is read to its end up to a cap).
+void EachChunk(int Handle, qint64 Expected, const QString& FileName, bool ToFirstZero,
+               const std::function<bool(QByteArrayView Chunk)>& Take)
 {
     const qint64 Largest = Expected > 0 ? LargestDocumentFile : LargestPseudoFile;
-    // Room for every byte and for the last read, which finds the end: never grown by a copy.
-    QByteArray Bytes;
-    Bytes.reserve(qsizetype(std::min<qint64>(Expected, Largest)) + ReadChunk);
-    for (;;) {
-        const qsizetype Filled = Bytes.size();
-        Bytes.resize(Filled + ReadChunk);
-        const ssize_t Read = ::read(Handle, Bytes.data() + Filled, size_t(ReadChunk));
-        Bytes.resize(Filled + std::max<ssize_t>(Read, 0));
+    QByteArray Buffer(DocumentReadChunk, Qt::Uninitialized);
+    for (off_t At = 0;;) {
+        const ssize_t Read = ::pread(Handle, Buffer.data(), size_t(DocumentReadChunk), At);
         if (Read < 0 && errno == EINTR) {
             continue;
         }
@@ -59,19 +61,58 @@ QByteArray ReadText(int Handle, qint64 Expected, const QString& FileName)
             FailOpen(FileName, SystemErrorText(errno));
         }
         if (Read == 0) {
-            break;
+            return;
         }
-        if (Bytes.size() > Largest) {
+        At += Read;
+        if (At > Largest) {
             FailOpen(FileName, SystemErrorText(EFBIG));
         }
-        // The text ends at the first zero byte: nothing after it is read.
-        const qsizetype Zero = Marked(Bytes) ? -1 : Bytes.indexOf('\0', Filled);
+        const QByteArrayView Chunk(Buffer.constData(), Read);
+        const qsizetype Zero = ToFirstZero ? Chunk.indexOf('\0') : -1;
         if (Zero >= 0) {
-            Bytes.truncate(Zero + 1);
-            break;
+            Take(Chunk.first(Zero + 1));
+            return;
+        }
+        if (!Take(Chunk)) {
+            return;
         }
     }
-    return Bytes;
+}
+
+// The file's text as DecodeDocument gives it for the bytes that can be text: all of them
+// when a byte-order mark makes zero bytes part of the text, else those up to and including
+// the first zero. Unmarked bytes are decoded as they are read and never held whole; where
+// they prove to be no UTF-8 they are read again as Windows-1251.
+QString ReadText(int Handle, qint64 Expected, const QString& FileName)
+{
+    if (HasEncodingMark(FirstBytes(Handle, FileName))) {
+        QByteArray Bytes;
+        Bytes.reserve(qsizetype(std::min<qint64>(Expected, LargestDocumentFile)));
+        EachChunk(Handle, Expected, FileName, false, [&Bytes](QByteArrayView Chunk) {
+            Bytes.append(Chunk);
+            return true;
+        });
+        return DecodeDocument(Bytes);
+    }
+    {
+        // The text grows as it is decoded, never reserved from the file's size: zero bytes
+        // may pad a short text, and a large block grows without a copy.
+        TUtf8Reading Utf8;
+        bool Valid = true;
+        EachChunk(Handle, Expected, FileName, true, [&](QByteArrayView Chunk) {
+            Valid = Utf8.Add(Chunk);
+            return Valid;
+        });
+        if (Valid && Utf8.Finish()) {
+            return Utf8.TakeText();
+        }
+    }
+    QString Text;
+    EachChunk(Handle, Expected, FileName, true, [&Text](QByteArrayView Chunk) {
+        AppendWindows1251(Text, Chunk);
+        return true;
+    });
+    return Text;
 }
 }  // namespace
 
@@ -101,7 +142,7 @@ QString ReadDocument(const QString& FileName)
         FailOpen(FileName, SystemErrorText(ENOMEM));
     }
     try {
-        return DecodeDocument(ReadText(File.Handle(), Status.st_size, FileName));
+        return ReadText(File.Handle(), Status.st_size, FileName);
     } catch (const std::bad_alloc&) {
         FailOpen(FileName, SystemErrorText(ENOMEM));
     }

@@ -5,6 +5,9 @@
 
 class TEditorOperations;
 
+// How many bytes a document file is read at a time.
+inline constexpr qsizetype DocumentReadChunk = 1 << 20;
+
 // Reads a document file and gives its text as DecodeDocument reads it. The text ends at the
 // first zero byte (unless a UTF-16 or UTF-32 byte-order mark makes zeros part of it): the
 // zero is kept, so that such a text never equals the editor's, and nothing after it is

@@ -34,17 +34,80 @@ const TMarkedEncoding MarkedEncodings[] = {
     {QByteArrayView("\xFE\xFF", 2), QStringConverter::Utf16BE, 2},
 };
 
-QString DecodeWindows1251(QByteArrayView Bytes)
+// Where the last character of the bytes begins when the bytes end before it does; their size
+// when they end with a whole character, or with bytes that are no UTF-8 at all.
+qsizetype UnfinishedFrom(QByteArrayView Bytes)
 {
-    QString Text(Bytes.size(), Qt::Uninitialized);
-    QChar* Out = Text.data();
+    for (qsizetype Back = 1; Back <= std::min<qsizetype>(4, Bytes.size()); ++Back) {
+        const auto Byte = static_cast<unsigned char>(Bytes[Bytes.size() - Back]);
+        if ((Byte & 0xC0) == 0x80) {
+            continue;  // a continuation byte: the character began earlier
+        }
+        const qsizetype Length = Byte >= 0xF0 ? 4 : Byte >= 0xE0 ? 3 : Byte >= 0xC0 ? 2 : 1;
+        return Length > Back ? Bytes.size() - Back : Bytes.size();
+    }
+    return Bytes.size();
+}
+}  // namespace
+
+bool HasEncodingMark(QByteArrayView Bytes)
+{
+    for (const TMarkedEncoding& Marked : MarkedEncodings) {
+        if (Bytes.startsWith(Marked.Mark)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void AppendWindows1251(QString& Text, QByteArrayView Bytes)
+{
+    const qsizetype Start = Text.size();
+    Text.resize(Start + Bytes.size());
+    QChar* Out = Text.data() + Start;
     for (const char Byte : Bytes) {
         const auto Code = static_cast<unsigned char>(Byte);
         *Out++ = QChar(Code < 0x80 ? char16_t(Code) : Windows1251High[Code - 0x80]);
     }
-    return Text;
 }
-}  // namespace
+
+bool TUtf8Reading::Decode(QByteArrayView Bytes)
+{
+    // A byte-order mark stays a character, wherever a chunk begins.
+    QStringDecoder Utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const qsizetype Start = FText.size();
+    FText.resize(Start + Bytes.size());
+    const QChar* const End = Utf8.appendToBuffer(FText.data() + Start, Bytes);
+    FText.truncate(End - FText.constData());
+    return !Utf8.hasError();
+}
+
+bool TUtf8Reading::Add(QByteArrayView Chunk)
+{
+    if (!FValid) {
+        return false;
+    }
+    // A character that the last chunk left unfinished is finished by this one.
+    QByteArray Joined;
+    QByteArrayView Bytes = Chunk;
+    if (!FUnfinished.isEmpty()) {
+        Joined = FUnfinished;
+        Joined.append(Chunk);
+        Bytes = Joined;
+    }
+    const qsizetype Whole = UnfinishedFrom(Bytes);
+    FValid = Decode(Bytes.first(Whole));
+    FUnfinished = Bytes.sliced(Whole).toByteArray();
+    return FValid;
+}
+
+bool TUtf8Reading::Finish()
+{
+    FValid = FValid && Decode(FUnfinished);
+    FUnfinished.clear();
+    return FValid;
+}
 
 QString DecodeDocument(QByteArrayView Bytes)
 {
@@ -64,7 +127,9 @@ QString DecodeDocument(QByteArrayView Bytes)
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString Text = Utf8.decode(Chooser);
     if (Utf8.hasError()) {
-        return DecodeWindows1251(Bytes);
+        QString Windows1251;
+        AppendWindows1251(Windows1251, Bytes);
+        return Windows1251;
     }
     if (Chooser.size() < Bytes.size()) {
         // The bytes from the zero on only take part in the comparison with the editor's text,

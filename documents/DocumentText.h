@@ -17,6 +17,32 @@ inline constexpr qsizetype LargestEditorText = std::numeric_limits<int>::max() -
 // byte one character. Zero bytes and line breaks are left as they are.
 QString DecodeDocument(QByteArrayView Bytes);
 
+// True when the bytes begin with a UTF-16 or UTF-32 byte-order mark: zero bytes are part of
+// such a text, which is decoded whole.
+bool HasEncodingMark(QByteArrayView Bytes);
+
+// Decodes unmarked bytes as they are read, a chunk at a time, into the text that
+// DecodeDocument gives for all of them where they are valid UTF-8: no copy of the bytes is
+// held. Where they are not, the text is Windows-1251, which Windows1251 decodes the same way.
+class TUtf8Reading {
+public:
+    // Decodes the chunk, except for a character it leaves unfinished; false, from the first
+    // invalid byte on, when the bytes are no UTF-8.
+    bool Add(QByteArrayView Chunk);
+    // The text, once every chunk is added; false when the last character is unfinished.
+    bool Finish();
+    QString TakeText() { return std::move(FText); }
+
+private:
+    bool Decode(QByteArrayView Bytes);
+    QString FText;
+    QByteArray FUnfinished;
+    bool FValid = true;
+};
+
+// Appends the characters of Windows-1251 bytes, each byte one character.
+void AppendWindows1251(QString& Text, QByteArrayView Bytes);
+
 // The bytes before the first zero, where a document's text ends; all of them without one.
 QByteArrayView BeforeFirstZero(QByteArrayView Bytes);
 QStringView BeforeFirstZero(QStringView Text);

@@ -231,6 +231,23 @@ private slots:
         QCOMPARE(Memo->CaretLine(), 1 + int(ExpectedStarts.size()) - 1);
     }
 
+    // A text of several megabytes is taken a piece at a time, whatever stands where the pieces
+    // meet: a character beyond the plane, a line break. Caret at the start, nothing to undo.
+    void largeTextTakenWhole()
+    {
+        // Pieces of a megabyte are taken from the end: the line break begins the last one,
+        // and the one before it begins with the second half of the character.
+        constexpr qsizetype Megabyte = 1 << 20;
+        const QString Text = QStringLiteral("x") + QString::fromUcs4(U"\U0001F600", 1) +
+                             QString(Megabyte - 1, u'b') + QStringLiteral("\r\n") +
+                             QString(Megabyte - 1, u'c');
+        Memo->ReplaceWholeText(Text);
+        QCOMPARE(Memo->WholeText(), Text);
+        QCOMPARE(Memo->document()->blockCount(), 2);
+        QCOMPARE(Memo->textCursor().position(), 0);
+        QVERIFY(!Memo->document()->isUndoAvailable());
+    }
+
     // Only the paragraph that holds the caret keeps its shapes, and only when it is long: Qt
     // would otherwise shape it whole again for every blink of the caret.
     void caretParagraphKeepsItsShapes()

@@ -600,6 +600,42 @@ private slots:
         QCOMPARE(Memo.WholeText(), "[b]" + Text + "[/b]");
     }
 
+    void readInChunks_data()
+    {
+        QTest::addColumn<QByteArray>("Bytes");
+        const auto Filler = [](qsizetype Short) {
+            return QByteArray(DocumentReadChunk - Short, 'a');
+        };
+        QTest::newRow("two-byte character across chunks") << Filler(1) +
+                                                                 "\xD0\xB6"
+                                                                 "b";
+        QTest::newRow("three bytes, one in the first chunk") << Filler(1) + "\xE2\x82\xAC";
+        QTest::newRow("three bytes, two in the first chunk") << Filler(2) + "\xE2\x82\xAC";
+        QTest::newRow("four bytes, three in the first chunk") << Filler(3) + "\xF0\x9F\x98\x80";
+        QTest::newRow("no UTF-8 only in the second chunk")
+            << QByteArray("\xD0\xB6") + Filler(0) + "\xFF";
+        QTest::newRow("last character unfinished") << Filler(-5) + "\xD0";
+        QTest::newRow("zero byte in the second chunk") << Filler(-5) + QByteArray("\0rest", 5);
+        QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF") + Filler(0);
+        QByteArray Utf16("\xFF\xFE");
+        for (int Unit = 0; Unit < DocumentReadChunk; ++Unit) {
+            Utf16 += QByteArray("\x36\x04", 2);
+        }
+        QTest::newRow("UTF-16 with zero bytes over chunks") << Utf16;
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    // A file is decoded as it is read, a chunk at a time, into the very text its bytes give
+    // when decoded whole (up to and including the first zero byte, where one ends the text).
+    void readInChunks()
+    {
+        QFETCH(QByteArray, Bytes);
+        WriteBytes(Path("chunks.bbc"), Bytes);
+        const qsizetype Zero = HasEncodingMark(Bytes) ? -1 : Bytes.indexOf('\0');
+        QCOMPARE(ReadDocument(Path("chunks.bbc")),
+                 DecodeDocument(Zero < 0 ? Bytes : Bytes.first(Zero + 1)));
+    }
+
     void savedBytesInPieces_data()
     {
         QTest::addColumn<QString>("Character");

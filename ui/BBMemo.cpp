@@ -237,7 +237,32 @@ void TBBMemo::ReplaceWholeText(QString Text)
         viewport()->setUpdatesEnabled(true);
         viewport()->update();
     });
-    setPlainText(Text);
+    setPlainText(QString());
+    TakeInPieces(std::move(Text));
+}
+
+void TBBMemo::TakeInPieces(QString Text)
+{
+    // The document copies what it takes. Taken from the end, a piece at a time, each piece
+    // can leave the text at once (shrinking a large block gives its pages back), so the text
+    // and the document's copy of it are never held whole at the same time.
+    constexpr qsizetype Piece = 1 << 20;
+    QTextDocument* Document = document();
+    Document->setUndoRedoEnabled(false);
+    const auto RestoreUndo = qScopeGuard([Document] { Document->setUndoRedoEnabled(true); });
+    QTextCursor Start(Document);
+    Start.beginEditBlock();
+    while (!Text.isEmpty()) {
+        // The document holds UTF-16 units as they come: a character's halves may arrive in
+        // two pieces.
+        const qsizetype From = std::max<qsizetype>(0, Text.size() - Piece);
+        Start.setPosition(0);
+        Start.insertText(Text.sliced(From));
+        Text.truncate(From);
+        Text.squeeze();
+    }
+    Start.endEditBlock();
+    setTextCursor(QTextCursor(Document));
 }
 
 QString TBBMemo::HeldText() const

@@ -69,6 +69,9 @@ private:
     const QTextLayout& LaidOut(const QTextBlock& Block) const;
     // The selected characters as the editor holds them, like HeldText.
     QString HeldSelection() const;
+    // Fills the empty document with the text, which it lets go of a piece at a time; the caret
+    // at the start, nothing to undo.
+    void TakeInPieces(QString Text);
     // Inserts the text at the cursor without recording it for undo and empties the undo.
     void InsertUndoless(QTextCursor& Cursor, const QString& Text);
 };
