@@ -155,11 +155,19 @@ void LoadDocument(TEditorOperations& Editor, const QString& FileName)
 
 void SaveDocument(const TEditorOperations& Editor, const QString& FileName)
 {
-    // Encoded from the text as the editor holds it a piece at a time, as it is written: no copy
-    // of the text with CR LF, nor of its bytes, is made.
-    const QString Text = Editor.HeldText();
-    WriteDocument(FileName,
-                  {Utf8SizeOfEditorText(Text), [&Text](const TDocumentBytes::TTake& Take) {
-                       return EachUtf8PieceOfEditorText(Text, Take);
-                   }});
+    // Encoded from the text as the editor holds it, a piece at a time as it is written: no
+    // copy of the text, with CR LF or without, nor of its bytes, is made.
+    const auto Size = [&Editor] {
+        qint64 Bytes = 0;
+        Editor.EachHeldPiece([&Bytes](QStringView Piece) {
+            Bytes += Utf8SizeOfEditorText(Piece);
+            return true;
+        });
+        return Bytes;
+    };
+    const auto EachPiece = [&Editor](const TDocumentBytes::TTake& Take) {
+        return Editor.EachHeldPiece(
+            [&Take](QStringView Piece) { return EachUtf8PieceOfEditorText(Piece, Take); });
+    };
+    WriteDocument(FileName, {Size, EachPiece});
 }

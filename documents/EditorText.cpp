@@ -2,6 +2,7 @@
 
 #include <QStringEncoder>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -133,41 +134,6 @@ constexpr qsizetype PieceBytes = 3 * Utf8PieceCharacters;
 // The characters taken together by the fast scans below, which the compiler can vectorise.
 constexpr qsizetype ScanGroup = 32;
 
-// True for a unit that leaves the editor as something else: a line break, or a unit that may
-// be a stand-in.
-bool MayChangeOnTheWayOut(char16_t Unit)
-{
-    return Unit == EditorLineBreak || (Unit >= 0xDFFD && Unit <= 0xDFFF);
-}
-
-// The first line break or stand-in from From on (End when none); Start is the text's start.
-const QChar* NextChangeOnTheWayOut(const QChar* Start, const QChar* From, const QChar* End)
-{
-    for (;;) {
-        while (End - From >= ScanGroup) {
-            bool Any = false;
-            for (qsizetype At = 0; At < ScanGroup; ++At) {
-                Any |= MayChangeOnTheWayOut(From[At].unicode());
-            }
-            if (Any) {
-                break;
-            }
-            From += ScanGroup;
-        }
-        const QChar* const GroupEnd = From + std::min(ScanGroup, qsizetype(End - From));
-        for (; From < GroupEnd; ++From) {
-            const char16_t Unit = From->unicode();
-            if (Unit == EditorLineBreak ||
-                (MayChangeOnTheWayOut(Unit) && StoodFor(QStringView(Start, End), From - Start))) {
-                return From;
-            }
-        }
-        if (From == End) {
-            return End;
-        }
-    }
-}
-
 // The bytes of a UTF-8 character of the Basic Multilingual Plane.
 char* AppendUtf8(char* Out, char16_t Character)
 {
@@ -181,6 +147,54 @@ char* AppendUtf8(char* Out, char16_t Character)
 qsizetype PieceEnd(QStringView Text, qsizetype Limit)
 {
     return Limit < Text.size() && Text[Limit - 1].isHighSurrogate() ? Limit - 1 : Limit;
+}
+
+// True when none of the four units at In is above 0x7F.
+bool FourAscii(const char16_t* In)
+{
+    std::uint64_t Units = 0;
+    std::memcpy(&Units, In, sizeof Units);
+    return (Units & 0xFF80FF80FF80FF80ull) == 0;
+}
+
+// Writes the editor's units from In to End as a document holds them (UTF-8, CR LF for a line
+// break, a stand-in as its character, a lone half of a character as U+FFFD) and returns the
+// end of what it wrote: at most three bytes for each unit. A piece never begins with the
+// second half of a character, so a low half met on its own is lone.
+char* EncodeUtf8(const char16_t* In, const char16_t* End, char* Out)
+{
+    while (In < End) {
+        if (End - In >= 8 && FourAscii(In) && FourAscii(In + 4)) {
+            for (int Each = 0; Each < 8; ++Each) {
+                Out[Each] = char(In[Each]);
+            }
+            In += 8;
+            Out += 8;
+            continue;
+        }
+        const char16_t Unit = *In++;
+        if (Unit < 0x80) {
+            *Out++ = char(Unit);
+        } else if (Unit < 0x800) {
+            *Out++ = char(0xC0 | (Unit >> 6));
+            *Out++ = char(0x80 | (Unit & 0x3F));
+        } else if (Unit == EditorLineBreak) {
+            *Out++ = '\r';
+            *Out++ = '\n';
+        } else if (!QChar::isSurrogate(Unit)) {
+            Out = AppendUtf8(Out, Unit);
+        } else if (QChar::isHighSurrogate(Unit) && In < End && QChar::isLowSurrogate(*In)) {
+            const char32_t Character = QChar::surrogateToUcs4(Unit, *In++);
+            *Out++ = char(0xF0 | (Character >> 18));
+            *Out++ = char(0x80 | ((Character >> 12) & 0x3F));
+            *Out++ = char(0x80 | ((Character >> 6) & 0x3F));
+            *Out++ = char(0x80 | (Character & 0x3F));
+        } else {
+            const char16_t Character = StoodFor(QStringView(&Unit, 1), 0);
+            Out = AppendUtf8(Out, Character != 0 ? Character : char16_t(0xFFFD));
+        }
+    }
+    return Out;
 }
 }  // namespace
 
@@ -224,28 +238,11 @@ qint64 Utf8SizeOfEditorText(QStringView Text)
 bool EachUtf8PieceOfEditorText(QStringView Text,
                                const std::function<bool(QByteArrayView Piece)>& Take)
 {
-    QStringEncoder Utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     QByteArray Buffer(PieceBytes, Qt::Uninitialized);
-    const QChar* const Start = Text.data();
+    const auto* const Units = reinterpret_cast<const char16_t*>(Text.data());
     for (qsizetype From = 0; From < Text.size();) {
         const qsizetype To = PieceEnd(Text, std::min(Text.size(), From + Utf8PieceCharacters));
-        const QChar* In = Start + From;
-        const QChar* const End = Start + To;
-        char* Out = Buffer.data();
-        while (In < End) {
-            const QChar* const Change = NextChangeOnTheWayOut(Start, In, End);
-            Out = Utf8.appendToBuffer(Out, QStringView(In, Change));
-            if (Change == End) {
-                break;
-            }
-            if (Change->unicode() == EditorLineBreak) {
-                *Out++ = '\r';
-                *Out++ = '\n';
-            } else {
-                Out = AppendUtf8(Out, StoodFor(Text, Change - Start));
-            }
-            In = Change + 1;
-        }
+        const char* const Out = EncodeUtf8(Units + From, Units + To, Buffer.data());
         if (!Take(QByteArrayView(Buffer.constData(), Out - Buffer.constData()))) {
             return false;
         }

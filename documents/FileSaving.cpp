@@ -380,7 +380,8 @@ void WriteInPlace(const TExisting& Existing, const TDocumentBytes& Bytes)
 {
     const int File = Existing.File.Handle();
     const off_t OldSize = Existing.Status.st_size;
-    if (!Reserve(File, Existing.Status, Bytes.Size)) {
+    const qint64 Size = Bytes.Size();
+    if (!Reserve(File, Existing.Status, Size)) {
         FailWrite();
     }
     // A file the user may write but not read has no bytes to copy aside.
@@ -391,8 +392,7 @@ void WriteInPlace(const TExisting& Existing, const TDocumentBytes& Bytes)
             FailWrite();
         }
     }
-    if (!WriteAndSync(File, Bytes) || ::ftruncate(File, off_t(Bytes.Size)) != 0 ||
-        ::fsync(File) != 0) {
+    if (!WriteAndSync(File, Bytes) || ::ftruncate(File, off_t(Size)) != 0 || ::fsync(File) != 0) {
         // The old bytes go back; where even that fails, their copy stays in the data folder.
         if (Backup && !(CopyBytes(Backup->Handle(), File, OldSize) &&
                         ::ftruncate(File, OldSize) == 0 && ::fsync(File) == 0)) {
@@ -493,6 +493,6 @@ void WriteDocument(const QString& FileName, const TDocumentBytes& Bytes)
 
 void WriteDocument(const QString& FileName, QByteArrayView Bytes)
 {
-    WriteDocument(FileName, {Bytes.size(),
+    WriteDocument(FileName, {[Bytes] { return qint64(Bytes.size()); },
                              [Bytes](const TDocumentBytes::TTake& Take) { return Take(Bytes); }});
 }

@@ -4,13 +4,13 @@
 #include <QString>
 #include <functional>
 
-// The bytes a save writes: how many there are, known before the first is written, and the
-// bytes themselves, made a piece at a time as they are written so that a huge document is
-// never held whole beside the editor's text. EachPiece hands the pieces to Take in order and
-// stops, returning false, as soon as Take does.
+// The bytes a save writes, made a piece at a time as they are written so that a huge
+// document is never held whole: how many there are (counted only where the way of writing
+// needs it before the first is written), and the bytes themselves. EachPiece hands the
+// pieces to Take in order and stops, returning false, as soon as Take does.
 struct TDocumentBytes {
     using TTake = std::function<bool(QByteArrayView Piece)>;
-    qint64 Size;
+    std::function<qint64()> Size;
     std::function<bool(const TTake& Take)> EachPiece;
 };
 

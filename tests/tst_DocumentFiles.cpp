@@ -658,8 +658,9 @@ private slots:
         }
     }
 
-    // A huge text is saved a piece at a time: whatever stands at a piece's end, the pieces
-    // make the very bytes of the whole text in one, and their count is known beforehand.
+    // A huge text is saved a piece at a time, taken from the editor and encoded: whatever
+    // stands at a piece's end, the pieces make the very bytes of the whole text in one, and
+    // their count is known beforehand.
     void savedBytesInPieces()
     {
         QFETCH(QString, Character);
@@ -678,6 +679,10 @@ private slots:
         QStringEncoder Utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
         QCOMPARE(Pieces, QByteArray(Utf8.encode(FromEditorText(Held))));
         QCOMPARE(Utf8SizeOfEditorText(Held), Pieces.size());
+        TBBMemo Memo;
+        Memo.ReplaceWholeText(Text);
+        SaveDocument(Memo, Path("pieces.bbc"));
+        QCOMPARE(ReadBytes(Path("pieces.bbc")), Pieces);
     }
 
     // Every byte of the upper half reads as the system's Windows-1251 converter reads it;

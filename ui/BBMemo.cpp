@@ -271,6 +271,29 @@ QString TBBMemo::HeldText() const
     return document()->toRawText();
 }
 
+bool TBBMemo::EachHeldPiece(const std::function<bool(QStringView Piece)>& Take) const
+{
+    // Pieces of the size that saving encodes at a time.
+    constexpr int Piece = int(Utf8PieceCharacters);
+    const QTextDocument* Document = document();
+    // The document counts one more character than its text: the last block's end.
+    const int End = Document->characterCount() - 1;
+    QTextCursor Range(const_cast<QTextDocument*>(Document));
+    for (int From = 0; From < End;) {
+        int To = std::min(End, From + Piece);
+        if (To < End && Document->characterAt(To - 1).isHighSurrogate()) {
+            --To;
+        }
+        Range.setPosition(From);
+        Range.setPosition(To, QTextCursor::KeepAnchor);
+        if (!Take(Range.selectedText())) {
+            return false;
+        }
+        From = To;
+    }
+    return true;
+}
+
 const QTextLayout& TBBMemo::LaidOut(const QTextBlock& Block) const
 {
     if (Block.layout()->lineCount() == 0) {

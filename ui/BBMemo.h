@@ -22,6 +22,7 @@ public:
     void InsertLine(int Line, const QString& Text) override;
     QString WholeText() const override;
     QString HeldText() const override;
+    bool EachHeldPiece(const std::function<bool(QStringView Piece)>& Take) const override;
     void ReplaceWholeText(QString Text) override;
 
     // Qt's plain text turns no-break spaces into spaces and line separators into line
