@@ -47,11 +47,14 @@ struct TSize {
     qsizetype Bytes;
     int Iterations;
 };
-constexpr TSize AllSizes[] = {{"10KB", 10'000, 50},
-                              {"1MB", 1'000'000, 10},
-                              {"10MB", 10'000'000, 10},
-                              {"100MB", 100'000'000, 3}};
-constexpr int CommandIterations = 200;
+// Iterations are per repetition: every figure is the median of Repetitions runs, which keeps
+// a late sync or a page-cache hiccup in one run from moving the table.
+constexpr TSize AllSizes[] = {{"10KB", 10'000, 20},
+                              {"1MB", 1'000'000, 6},
+                              {"10MB", 10'000'000, 4},
+                              {"100MB", 100'000'000, 1}};
+constexpr int CommandIterations = 60;
+constexpr int Repetitions = 5;
 const QSize EditorSize{862, 577};
 
 bool Quick = false;
@@ -657,6 +660,9 @@ public:
     void ReportRuns(const std::vector<Run>& Runs) override
     {
         for (const Run& Each : Runs) {
+            if (Each.run_type == Run::RT_Aggregate && Each.aggregate_name != "median") {
+                continue;
+            }
             const std::string Full = Each.benchmark_name();
             Milliseconds[Full.substr(0, Full.find("/iterations:"))] =
                 Each.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(Each.time_unit);
@@ -693,13 +699,29 @@ void PrintTable(const std::vector<TRow>& Rows, bool Scaling)
 
 std::string Name(const char* Kind, const char* Size) { return std::string(Kind) + "/" + Size; }
 
+// Times a benchmark in milliseconds, Repetitions times Iterations (once in the quick run).
+benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* Benchmark, int Iterations)
+{
+    return Benchmark->Iterations(Quick ? 1 : Iterations)
+        ->Repetitions(Quick ? 1 : Repetitions)
+        ->ReportAggregatesOnly(!Quick)
+        ->Unit(benchmark::kMillisecond);
+}
+
 template <typename TFunction, typename... TArguments>
 void Register(const std::string& Name, int Iterations, TFunction Function, TArguments... Arguments)
 {
-    benchmark::RegisterBenchmark(Name.c_str(), Function, Arguments...)
-        ->Iterations(Quick ? 1 : Iterations)
-        ->Unit(benchmark::kMillisecond)
+    Repeated(benchmark::RegisterBenchmark(Name.c_str(), Function, Arguments...), Iterations)
         ->UseRealTime();
+}
+
+// The same for a benchmark that reports its own time for each iteration.
+template <typename TFunction, typename... TArguments>
+void RegisterManual(const std::string& Name, int Iterations, TFunction Function,
+                    TArguments... Arguments)
+{
+    Repeated(benchmark::RegisterBenchmark(Name.c_str(), Function, Arguments...), Iterations)
+        ->UseManualTime();
 }
 }  // namespace
 
@@ -742,7 +764,7 @@ int main(int argc, char* argv[])
     }
     const std::vector<TSize> UnbrokenSizes =
         Quick ? std::vector<TSize>{{"10KB", 10'000, 1}}
-              : std::vector<TSize>{{"1MB", 1'000'000, 3}, {"5MB", 5'000'000, 2}};
+              : std::vector<TSize>{{"1MB", 1'000'000, 1}, {"5MB", 5'000'000, 1}};
     for (const TSize& Size : UnbrokenSizes) {
         Register(Name("open an unbroken line", Size.Name), Size.Iterations, OpenCommand,
                  UnbrokenLineFile(Size), false);
@@ -753,36 +775,27 @@ int main(int argc, char* argv[])
     const TSize& Scrolled = Quick ? Smallest : AllSizes[3];
     for (const bool Spelling : {true, false}) {
         const char* Suffix = Spelling ? "" : " unchecked";
-        Register(Name((std::string("keystroke") + Suffix).c_str(), Typed.Name), Quick ? 1 : 600,
-                 Keystroke, PostFile(Typed), Spelling, false);
-        Register(Name((std::string("scroll a page") + Suffix).c_str(), Scrolled.Name),
-                 Quick ? 1 : 50, ScrollPage, RussianPostFile(Scrolled), Spelling);
-        Register(Name((std::string("page down") + Suffix).c_str(), Scrolled.Name), Quick ? 1 : 50,
-                 PageDown, RussianPostFile(Scrolled), Spelling);
+        Register(Name((std::string("keystroke") + Suffix).c_str(), Typed.Name), 200, Keystroke,
+                 PostFile(Typed), Spelling, false);
+        Register(Name((std::string("scroll a page") + Suffix).c_str(), Scrolled.Name), 20,
+                 ScrollPage, RussianPostFile(Scrolled), Spelling);
+        Register(Name((std::string("page down") + Suffix).c_str(), Scrolled.Name), 20, PageDown,
+                 RussianPostFile(Scrolled), Spelling);
     }
-    Register(Name("keystroke journaled", Typed.Name), Quick ? 1 : 600, Keystroke, PostFile(Typed),
-             false, true);
-    Register(Name("keystroke floor", Typed.Name), Quick ? 1 : 600, KeystrokeFloor, PostFile(Typed));
-    Register(Name("scroll a page floor", Scrolled.Name), Quick ? 1 : 50, ScrollFloor,
+    Register(Name("keystroke journaled", Typed.Name), 200, Keystroke, PostFile(Typed), false, true);
+    Register(Name("keystroke floor", Typed.Name), 200, KeystrokeFloor, PostFile(Typed));
+    Register(Name("scroll a page floor", Scrolled.Name), 20, ScrollFloor,
              RussianPostFile(Scrolled));
     const TSize& Unbroken = UnbrokenSizes.back();
-    Register(Name("keystroke in an unbroken line", Unbroken.Name), Quick ? 1 : 10, Keystroke,
+    Register(Name("keystroke in an unbroken line", Unbroken.Name), 3, Keystroke,
              UnbrokenLineFile(Unbroken), true, false);
-    benchmark::RegisterBenchmark(Name("idle", Unbroken.Name).c_str(), IdleProcessor,
-                                 UnbrokenLineFile(Unbroken))
-        ->Iterations(Quick ? 1 : 2)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(Name("journal pause", Largest.Name).c_str(), JournalPause,
-                                 PostFile(Largest))
-        ->Iterations(Quick ? 1 : 3)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    RegisterManual(Name("idle", Unbroken.Name), 1, IdleProcessor, UnbrokenLineFile(Unbroken));
+    RegisterManual(Name("journal pause", Largest.Name), 1, JournalPause, PostFile(Largest));
     const TCommand SplitParagraph{"split the single paragraph", CaretOnLastRowOfFirstParagraph,
                                   "Bold"};
-    Register(Name(SplitParagraph.Name, Paragraph.Name), 20, RunCommand, PostFile(Paragraph, true),
+    Register(Name(SplitParagraph.Name, Paragraph.Name), 6, RunCommand, PostFile(Paragraph, true),
              SplitParagraph);
-    Register(Name("paragraph layout floor", Paragraph.Name), 20, LayoutFloor,
+    Register(Name("paragraph layout floor", Paragraph.Name), 6, LayoutFloor,
              PostFile(Paragraph, true));
     // On an X server when there is one (bench/run.sh starts one), offscreen as well.
     std::vector<const char*> Platforms{"offscreen"};
@@ -790,15 +803,8 @@ int main(int argc, char* argv[])
         Platforms.push_back("xcb");
     }
     for (const char* Platform : Platforms) {
-        benchmark::RegisterBenchmark(Name("startup", Platform).c_str(), StartupCommand, Platform)
-            ->Iterations(Quick ? 1 : 20)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(Name("startup floor", Platform).c_str(), StartupFloor,
-                                     Platform)
-            ->Iterations(Quick ? 1 : 20)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        RegisterManual(Name("startup", Platform), 6, StartupCommand, Platform);
+        RegisterManual(Name("startup floor", Platform), 6, StartupFloor, Platform);
     }
 
     benchmark::Initialize(&argc, argv);
