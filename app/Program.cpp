@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "Accessibility.h"
@@ -96,13 +98,22 @@ int RunTagsmith(int argc, char* argv[])
     MainForm.activateWindow();
     // The dictionaries load on another thread once the window is on the screen: loading
     // them beside its making would slow its showing by a third.
-    RunOnceShown(*MainForm.windowHandle(), [&MainForm] {
-        AttachSpelling(MainForm.Memo(), LoadDictionaries(TDictionaries::SystemFolder()),
+    TDictionariesLoad Dictionaries;
+    RunOnceShown(*MainForm.windowHandle(), [&MainForm, &Dictionaries] {
+        Dictionaries = LoadDictionaries(TDictionaries::SystemFolder());
+        AttachSpelling(MainForm.Memo(), Dictionaries,
                        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     });
     const int Status = QApplication::exec();
     if (!EndedBySystem) {
         Journal.Discard();
+    }
+    if (Dictionaries.isRunning()) {
+        // Qt's application waits for its threads when it goes, and a dictionary on a slow or
+        // hung disk may keep its thread for minutes. Everything of the user's is written by
+        // now, so the process ends without waiting for it.
+        std::fflush(nullptr);
+        std::_Exit(Status);
     }
     return Status;
 }
