@@ -77,11 +77,14 @@ void TBBMemo::KeepCaretParagraphShaped()
 {
     const QTextBlock Caret = textCursor().block();
     const QTextBlock Kept = Caret.length() > LongParagraph ? Caret : QTextBlock();
-    if (Kept == FShapedParagraph) {
+    const QTextBlock Shaped = FShapedParagraph.isNull() ? QTextBlock() : FShapedParagraph.block();
+    if (Kept == Shaped) {
         return;
     }
-    ReleaseShapes(FShapedParagraph);
-    FShapedParagraph = Kept;
+    // Where the paragraph that kept its shapes was removed, its layout went with it and the
+    // cursor stands in a neighbour, which has nothing to let go.
+    ReleaseShapes(Shaped);
+    FShapedParagraph = Kept.isValid() ? QTextCursor(Kept) : QTextCursor();
     if (Kept.isValid()) {
         Kept.layout()->setCacheEnabled(true);
     }

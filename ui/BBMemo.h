@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextCursor>
 
 #include "EditorOperations.h"
 
@@ -62,7 +63,9 @@ private:
     // while nobody types. The caret's paragraph, when long, keeps its shapes instead; the one
     // it leaves lets them go.
     void KeepCaretParagraphShaped();
-    QTextBlock FShapedParagraph;
+    // At the start of the paragraph that keeps its shapes, null when none: a cursor follows
+    // the text through every edit, where a block handle would outlive a removed paragraph.
+    QTextCursor FShapedParagraph;
     // Draws the selection of the editor without the focus, or not.
     void ShowInactiveSelection(bool Shown);
     bool FPopupOpen = false;
