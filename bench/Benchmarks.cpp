@@ -337,13 +337,15 @@ private:
     benchmark::IterationCount FChecks = 0;
 };
 
-// The caret in the middle of the last paragraph but one (the only one of a single line).
+// The caret at the end of the last paragraph but one (the only one of a single line): typing
+// there costs the same in every repetition, where typing in the middle of a paragraph would
+// move more of it at each repetition, as what was typed before grows it.
 void CaretInLastParagraph(QPlainTextEdit& Editor)
 {
     const QTextBlock Last = Editor.document()->lastBlock();
     const QTextBlock Paragraph = Last.previous().isValid() ? Last.previous() : Last;
     QTextCursor Cursor = Editor.textCursor();
-    Cursor.setPosition(Paragraph.position() + Paragraph.length() / 2);
+    Cursor.setPosition(Paragraph.position() + Paragraph.length() - 1);
     Editor.setTextCursor(Cursor);
 }
 
