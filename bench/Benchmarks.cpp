@@ -337,9 +337,8 @@ private:
     benchmark::IterationCount FChecks = 0;
 };
 
-// The caret at the end of the last paragraph but one (the only one of a single line): typing
-// there costs the same in every repetition, where typing in the middle of a paragraph would
-// move more of it at each repetition, as what was typed before grows it.
+// The caret at the end of the last paragraph but one (the only one of a single line), where
+// a post's last words are typed.
 void CaretInLastParagraph(QPlainTextEdit& Editor)
 {
     const QTextBlock Last = Editor.document()->lastBlock();
@@ -371,9 +370,17 @@ void Keystroke(benchmark::State& State, const QString& Path, bool Spelling, bool
     TMainForm& Form = FormWith(Path, Spelling, Journaled);
     CaretInLastParagraph(Form.Memo());
     SettleWithChecks(Form);
-    const TCheckCount Checks(Form);
-    TypeInto(State, Form.Memo());
-    Checks.Expect(State, Spelling);
+    const int Start = Form.Memo().textCursor().position();
+    {
+        const TCheckCount Checks(Form);
+        TypeInto(State, Form.Memo());
+        Checks.Expect(State, Spelling);
+    }
+    // What was typed goes again, so that every repetition types into the same paragraph.
+    QTextCursor Typed = Form.Memo().textCursor();
+    Typed.setPosition(Start, QTextCursor::KeepAnchor);
+    Typed.removeSelectedText();
+    SettleWithChecks(Form);
 }
 
 // The same keys in a bare editor holding the same post.
