@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <functional>
 #include <new>
+#include <optional>
 
 #include "Descriptor.h"
 #include "DocumentText.h"
@@ -79,40 +80,53 @@ void EachChunk(int Handle, qint64 Expected, const QString& FileName, bool ToFirs
     }
 }
 
-// The file's text as DecodeDocument gives it for the bytes that can be text: all of them
-// when a byte-order mark makes zero bytes part of the text, else those up to and including
-// the first zero. Unmarked bytes are decoded as they are read and never held whole; where
-// they prove to be no UTF-8 they are read again as Windows-1251.
-QString ReadText(int Handle, qint64 Expected, const QString& FileName)
+// The text of a file that begins with a byte-order mark, whose zero bytes are part of it:
+// all of its bytes, decoded whole.
+QString ReadMarked(int Handle, qint64 Expected, const QString& FileName)
 {
-    if (HasEncodingMark(FirstBytes(Handle, FileName))) {
-        QByteArray Bytes;
-        Bytes.reserve(qsizetype(std::min<qint64>(Expected, LargestDocumentFile)));
-        EachChunk(Handle, Expected, FileName, false, [&Bytes](QByteArrayView Chunk) {
-            Bytes.append(Chunk);
-            return true;
-        });
-        return DecodeDocument(Bytes);
-    }
-    {
-        // The text grows as it is decoded, never reserved from the file's size: zero bytes
-        // may pad a short text, and a large block grows without a copy.
-        TUtf8Reading Utf8;
-        bool Valid = true;
-        EachChunk(Handle, Expected, FileName, true, [&](QByteArrayView Chunk) {
-            Valid = Utf8.Add(Chunk);
-            return Valid;
-        });
-        if (Valid && Utf8.Finish()) {
-            return Utf8.TakeText();
-        }
-    }
+    QByteArray Bytes;
+    Bytes.reserve(qsizetype(std::min<qint64>(Expected, LargestDocumentFile)));
+    EachChunk(Handle, Expected, FileName, false, [&Bytes](QByteArrayView Chunk) {
+        Bytes.append(Chunk);
+        return true;
+    });
+    return DecodeDocument(Bytes);
+}
+
+// The text of the bytes up to and including the first zero as UTF-8, decoded as they are read;
+// nothing where they prove to be no UTF-8. The text grows as it is decoded, never reserved
+// from the file's size: zero bytes may pad a short text, and a large block grows without a
+// copy.
+std::optional<QString> ReadUtf8(int Handle, qint64 Expected, const QString& FileName)
+{
+    TUtf8Reading Utf8;
+    EachChunk(Handle, Expected, FileName, true,
+              [&Utf8](QByteArrayView Chunk) { return Utf8.Add(Chunk); });
+    return Utf8.Finish() ? std::optional(Utf8.TakeText()) : std::nullopt;
+}
+
+// The same bytes as Windows-1251, each byte one character.
+QString ReadWindows1251(int Handle, qint64 Expected, const QString& FileName)
+{
     QString Text;
     EachChunk(Handle, Expected, FileName, true, [&Text](QByteArrayView Chunk) {
         AppendWindows1251(Text, Chunk);
         return true;
     });
     return Text;
+}
+
+// The file's text as DecodeDocument gives it for the bytes that can be text, never holding
+// unmarked bytes whole.
+QString ReadText(int Handle, qint64 Expected, const QString& FileName)
+{
+    if (HasEncodingMark(FirstBytes(Handle, FileName))) {
+        return ReadMarked(Handle, Expected, FileName);
+    }
+    if (std::optional<QString> Utf8 = ReadUtf8(Handle, Expected, FileName)) {
+        return *std::move(Utf8);
+    }
+    return ReadWindows1251(Handle, Expected, FileName);
 }
 }  // namespace
 

@@ -23,7 +23,8 @@ bool HasEncodingMark(QByteArrayView Bytes);
 
 // Decodes unmarked bytes as they are read, a chunk at a time, into the text that
 // DecodeDocument gives for all of them where they are valid UTF-8: no copy of the bytes is
-// held. Where they are not, the text is Windows-1251, which Windows1251 decodes the same way.
+// held. Where they are not, the text is Windows-1251, which AppendWindows1251 decodes the
+// same way.
 class TUtf8Reading {
 public:
     // Decodes the chunk, except for a character it leaves unfinished; false, from the first

@@ -131,9 +131,6 @@ namespace {
 // character beyond the plane four for its two.
 constexpr qsizetype PieceBytes = 3 * Utf8PieceCharacters;
 
-// The characters taken together by the fast scans below, which the compiler can vectorise.
-constexpr qsizetype ScanGroup = 32;
-
 // The bytes of a UTF-8 character of the Basic Multilingual Plane.
 char* AppendUtf8(char* Out, char16_t Character)
 {
@@ -200,35 +197,13 @@ char* EncodeUtf8(const char16_t* In, const char16_t* End, char* Out)
 
 qint64 Utf8SizeOfEditorText(QStringView Text)
 {
-    const char16_t* const Units = reinterpret_cast<const char16_t*>(Text.data());
-    const qsizetype Size = Text.size();
     qint64 Bytes = 0;
-    qsizetype At = 0;
-    for (; At + ScanGroup <= Size; At += ScanGroup) {
-        // A line break (three bytes as a character) is two; each half of a character beyond
-        // the plane is counted as three here and mended below.
-        int Group = 0;
-        bool Surrogates = false;
-        for (qsizetype Each = At; Each < At + ScanGroup; ++Each) {
-            const char16_t Unit = Units[Each];
-            Group += 1 + (Unit >= 0x80) + (Unit >= 0x800) - (Unit == EditorLineBreak);
-            Surrogates |= (Unit & 0xF800) == 0xD800;
-        }
-        Bytes += Group;
-        if (Surrogates) {
-            for (qsizetype Each = At; Each < At + ScanGroup; ++Each) {
-                // A pair is four bytes, not six; a lone half (or a stand-in) stays three.
-                if (QChar::isHighSurrogate(Units[Each]) && Each + 1 < Size &&
-                    QChar::isLowSurrogate(Units[Each + 1])) {
-                    Bytes -= 2;
-                }
-            }
-        }
-    }
-    for (; At < Size; ++At) {
-        const char16_t Unit = Units[At];
+    for (qsizetype At = 0; At < Text.size(); ++At) {
+        // A line break is two bytes; a pair of halves is four, not three each; a lone half (a
+        // stand-in among them) is three.
+        const char16_t Unit = Text[At].unicode();
         Bytes += 1 + (Unit >= 0x80) + (Unit >= 0x800) - (Unit == EditorLineBreak);
-        if (QChar::isHighSurrogate(Unit) && At + 1 < Size && QChar::isLowSurrogate(Units[At + 1])) {
+        if (QChar::isHighSurrogate(Unit) && At + 1 < Text.size() && Text[At + 1].isLowSurrogate()) {
             Bytes -= 2;
         }
     }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTextCursor>
 
 #include "EditorOperations.h"
 
 class QMenu;
+class QTextBlock;
 class QTextLayout;
 
 // The editing area: a word-wrapping plain-text editor whose text the commands see with CR LF
