@@ -155,24 +155,35 @@ std::unique_ptr<TMainForm> ShownForm(bool Spelling)
     return Form;
 }
 
-// Main windows holding a post, kept for every benchmark of that post, and the recovery
-// journals of those that keep one, as the program does.
-std::map<std::tuple<QString, bool, bool>, std::unique_ptr<TMainForm>> Forms;
-std::map<TMainForm*, std::unique_ptr<TRecoveryJournal>> Journals;
+// The main window holding a post, kept while the benchmarks that follow use the same post the
+// same way, with its recovery journal when it keeps one, as the program does. One window at a
+// time, as the user has: windows left from earlier benchmarks would hold their posts' memory
+// and slow the one measured.
+std::tuple<QString, bool, bool> OpenFormKey;
+std::unique_ptr<TRecoveryJournal> OpenFormJournal;
+std::unique_ptr<TMainForm> OpenForm;
+
+void CloseForm()
+{
+    OpenFormJournal.reset();
+    OpenForm.reset();
+}
 
 TMainForm& FormWith(const QString& Path, bool Spelling = true, bool Journaled = false)
 {
-    std::unique_ptr<TMainForm>& Form = Forms[{Path, Spelling, Journaled}];
-    if (!Form) {
-        Form = ShownForm(Spelling);
-        if (Journaled) {
-            Journals[Form.get()] = std::make_unique<TRecoveryJournal>(
-                Form->Memo(), Folder.filePath(QStringLiteral("journals-%1").arg(Journals.size())));
-        }
-        LoadDocument(Form->Memo(), Path);
-        SettleWithChecks(*Form);
+    if (OpenForm && OpenFormKey == std::tuple{Path, Spelling, Journaled}) {
+        return *OpenForm;
     }
-    return *Form;
+    CloseForm();
+    OpenFormKey = {Path, Spelling, Journaled};
+    OpenForm = ShownForm(Spelling);
+    if (Journaled) {
+        OpenFormJournal = std::make_unique<TRecoveryJournal>(
+            OpenForm->Memo(), Folder.filePath(QStringLiteral("journals")));
+    }
+    LoadDocument(OpenForm->Memo(), Path);
+    SettleWithChecks(*OpenForm);
+    return *OpenForm;
 }
 
 void PlaceCaret(TBBMemo& Memo, int Anchor, int Position)
@@ -369,7 +380,7 @@ void Keystroke(benchmark::State& State, const QString& Path, bool Spelling, bool
 {
     TMainForm& Form = FormWith(Path, Spelling, Journaled);
     CaretInLastParagraph(Form.Memo());
-    SettleWithChecks(Form);
+    SettleUntilIdle();
     const int Start = Form.Memo().textCursor().position();
     {
         const TCheckCount Checks(Form);
@@ -380,7 +391,7 @@ void Keystroke(benchmark::State& State, const QString& Path, bool Spelling, bool
     QTextCursor Typed = Form.Memo().textCursor();
     Typed.setPosition(Start, QTextCursor::KeepAnchor);
     Typed.removeSelectedText();
-    SettleWithChecks(Form);
+    SettleUntilIdle();
 }
 
 // The same keys in a bare editor holding the same post.
@@ -421,7 +432,7 @@ void IdleProcessor(benchmark::State& State, const QString& Path)
 void JournalPause(benchmark::State& State, const QString& Path)
 {
     TMainForm& Form = FormWith(Path, false, true);
-    TRecoveryJournal& Journal = *Journals[&Form];
+    TRecoveryJournal& Journal = *OpenFormJournal;
     for (auto _ : State) {
         bool Written = false;
         const QMetaObject::Connection Done =
@@ -453,12 +464,15 @@ void JournalPause(benchmark::State& State, const QString& Path)
 }
 
 // Page Down pressed in the post, with the spelling checked or not: the caret and the view
-// move a page, and the page that comes into view is checked.
+// move a page, and the page that comes into view is checked. Each repetition pages on from
+// the screen that the one before (or the scrolling) left, so that every page it brings into
+// view is one never shown, which has to be laid out and checked.
 void PageDown(benchmark::State& State, const QString& Path, bool Spelling)
 {
     TMainForm& Form = FormWith(Path, Spelling);
-    PlaceCaret(Form.Memo(), 0, 0);
-    SettleWithChecks(Form);
+    const int Top = Form.Memo().cursorForPosition(QPoint(0, 0)).position();
+    PlaceCaret(Form.Memo(), Top, Top);
+    SettleUntilIdle();
     const TCheckCount Checks(Form);
     for (auto _ : State) {
         for (const QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease}) {
@@ -819,8 +833,7 @@ int main(int argc, char* argv[])
     benchmark::Initialize(&argc, argv);
     TCollector Collector;
     benchmark::RunSpecifiedBenchmarks(&Collector);
-    Journals.clear();
-    Forms.clear();
+    CloseForm();
 
     std::vector<TRow> Rows;
     const auto Ms = [&](const std::string& Key) { return Collector.Milliseconds[Key]; };

@@ -235,8 +235,13 @@ void TSpellChecking::Underline(const QTextBlock& Block, QList<QTextLayout::Forma
     if (After == Before) {
         return;
     }
+    // A paragraph not laid out yet takes its underlines with its first layout; one laid out
+    // is laid out again at once.
+    const bool LaidOut = Layout->lineCount() > 0;
     Layout->setFormats(After);
-    static_cast<TMemoLayout*>(FMemo->document()->documentLayout())->FormatsChanged(Block);
+    if (LaidOut) {
+        static_cast<TMemoLayout*>(FMemo->document()->documentLayout())->FormatsChanged(Block);
+    }
 }
 
 bool TSpellChecking::Accepts(const QString& Word) const

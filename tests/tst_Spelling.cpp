@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QtMath>
 
 #include "Accessibility.h"
 #include "BBMemo.h"
@@ -43,6 +45,29 @@ QStringList UnderlinedWords(const TBBMemo& Memo)
         }
     }
     return Words;
+}
+
+// True when the editor draws a red underline beneath the characters from Start to End.
+bool RedUnderlineDrawn(TBBMemo& Memo, int Start, int End)
+{
+    QTextCursor From(Memo.document());
+    From.setPosition(Start);
+    QTextCursor To(Memo.document());
+    To.setPosition(End);
+    const QRect Word = Memo.cursorRect(From).united(Memo.cursorRect(To));
+    const QImage Drawn = Memo.viewport()->grab().toImage();
+    const qreal Scale = Drawn.devicePixelRatio();
+    const QRect Pixels(QPoint(qFloor(Word.left() * Scale), qFloor(Word.top() * Scale)),
+                       QPoint(qCeil(Word.right() * Scale), qCeil((Word.bottom() + 2) * Scale)));
+    for (int Y = Pixels.top(); Y <= Pixels.bottom() && Y < Drawn.height(); ++Y) {
+        for (int X = Pixels.left(); X <= Pixels.right() && X < Drawn.width(); ++X) {
+            const QColor Colour = Drawn.pixelColor(X, Y);
+            if (Colour.red() > 160 && Colour.green() < 110 && Colour.blue() < 110) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // A post of that many lines, each with one misspelt word.
@@ -277,7 +302,8 @@ private slots:
     }
 
     // Whatever brings paragraphs into view after a load, each of them is checked: every
-    // paragraph on the screen then has its misspelt word underlined.
+    // paragraph on the screen then has its misspelt word underlined, and drawn so, whether it
+    // was laid out before its check or after.
     void everyPageBroughtIntoViewChecked()
     {
         QFETCH(QString, Way);
@@ -301,10 +327,19 @@ private slots:
         const QList<QTextBlock> Shown = Memo->VisibleParagraphs();
         QVERIFY(Shown.size() > 5);
         QVERIFY(Shown.first().blockNumber() > 0 || Way == "resize");
+        const int Bottom = Memo->viewport()->height();
         for (const QTextBlock& Paragraph : Shown) {
-            if (!Paragraph.text().isEmpty()) {
-                QVERIFY2(Paragraph.layout()->formats().size() == 1,
-                         qPrintable(QString::number(Paragraph.blockNumber())));
+            if (Paragraph.text().isEmpty()) {
+                continue;
+            }
+            const QString Number = QString::number(Paragraph.blockNumber());
+            QVERIFY2(Paragraph.layout()->formats().size() == 1, qPrintable(Number));
+            const QTextLayout::FormatRange Word = Paragraph.layout()->formats().first();
+            const int Start = Paragraph.position() + Word.start;
+            QTextCursor At(Memo->document());
+            At.setPosition(Start);
+            if (Memo->cursorRect(At).bottom() + 2 < Bottom) {
+                QVERIFY2(RedUnderlineDrawn(*Memo, Start, Start + Word.length), qPrintable(Number));
             }
         }
     }
