@@ -389,7 +389,9 @@ private slots:
                               QStringLiteral("Серый"), QStringLiteral("Коричневый"),
                               QStringLiteral("Светло-зеленый"), QStringLiteral("Белый")}));
         QVERIFY(MenuNamed("SymbolsMenu")->actions().isEmpty());
-        QVERIFY(!Form->windowIcon().isNull());
+        QCOMPARE(Form->windowIcon().pixmap(16, 16).toImage().convertToFormat(
+                     QImage::Format_ARGB32_Premultiplied),
+                 RenderedSvg(":/tagsmith.svg"));
     }
 
     // An open menu shows each entry's glyph beside its caption.
