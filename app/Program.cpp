@@ -77,7 +77,6 @@ int RunTagsmith(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("org.bbtagsmith.Tagsmith"));
     TRegionalFormats Formats;
     const TRegionalSettingsWatcher RegionalSettings(Formats);
-    QApplication::setWindowIcon(MainIcon());
     LoadPlatformTranslations(Application);
     InstallAccessibility();
 
@@ -97,9 +96,11 @@ int RunTagsmith(int argc, char* argv[])
     Journal.Restore();
     MainForm.activateWindow();
     // The dictionaries load on another thread once the window is on the screen: loading
-    // them beside its making would slow its showing by a third.
+    // them beside its making would slow its showing by a third. The icon of the program's
+    // other windows (prompts, messages) is drawn then too.
     TDictionariesLoad Dictionaries;
     RunOnceShown(*MainForm.windowHandle(), [&MainForm, &Dictionaries] {
+        QApplication::setWindowIcon(MainIcon());
         Dictionaries = LoadDictionaries(TDictionaries::SystemFolder());
         AttachSpelling(MainForm.Memo(), Dictionaries,
                        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));

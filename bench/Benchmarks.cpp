@@ -620,26 +620,39 @@ long OwnPeakKilobytes()
 }
 
 // In a start-up child, the application reports and ends its event loop as soon as a window
-// of it is shown on the screen: the program and its floor end the same way.
+// of it has drawn its first frame: the program and its floor end the same way.
 bool QuitWhenShown = false;
+
+// A window draws its first frame while it handles its first Expose event. The event is
+// handled here, ahead of its window, so that the time is taken as soon as that frame is
+// drawn: whatever either side posts for later is not part of it.
+class TFirstFrame : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        auto* Window = qobject_cast<QWindow*>(Watched);
+        if (!QuitWhenShown || Window == nullptr || Event->type() != QEvent::Expose ||
+            !Window->isExposed()) {
+            return false;
+        }
+        QuitWhenShown = false;
+        static_cast<QObject*>(Window)->event(Event);
+        std::printf("shown\n");
+        std::fflush(stdout);
+        QCoreApplication::quit();
+        return true;
+    }
+};
 
 void QuitOnceShown()
 {
-    if (!QuitWhenShown) {
-        return;
+    if (QuitWhenShown) {
+        QCoreApplication::instance()->installEventFilter(
+            new TFirstFrame(QCoreApplication::instance()));
     }
-    auto* Poll = new QTimer(QCoreApplication::instance());
-    QObject::connect(Poll, &QTimer::timeout, [] {
-        for (const QWindow* Window : QGuiApplication::topLevelWindows()) {
-            if (Window->isExposed() && QuitWhenShown) {
-                QuitWhenShown = false;
-                std::printf("shown\n");
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            }
-        }
-    });
-    Poll->start(0);
 }
 Q_COREAPP_STARTUP_FUNCTION(QuitOnceShown)
 

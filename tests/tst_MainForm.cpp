@@ -389,9 +389,22 @@ private slots:
                               QStringLiteral("Серый"), QStringLiteral("Коричневый"),
                               QStringLiteral("Светло-зеленый"), QStringLiteral("Белый")}));
         QVERIFY(MenuNamed("SymbolsMenu")->actions().isEmpty());
-        QCOMPARE(Form->windowIcon().pixmap(16, 16).toImage().convertToFormat(
-                     QImage::Format_ARGB32_Premultiplied),
-                 RenderedSvg(":/tagsmith.svg"));
+    }
+
+    // The window's icon is the program's, given once its first frame is drawn: drawn at every
+    // size an X server is given, it would delay that frame.
+    void iconFollowsFirstFrame()
+    {
+        TMainForm Window(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
+        const auto Icon = [&] {
+            return Window.windowIcon().pixmap(16, 16).toImage().convertToFormat(
+                QImage::Format_ARGB32_Premultiplied);
+        };
+        const QImage Program = RenderedSvg(":/tagsmith.svg");
+        Window.show();
+        QVERIFY(Icon() != Program);
+        QVERIFY(QTest::qWaitForWindowExposed(&Window));
+        QTRY_COMPARE_WITH_TIMEOUT(Icon(), Program, 5000);
     }
 
     // An open menu shows each entry's glyph beside its caption.

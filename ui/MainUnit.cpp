@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -135,7 +136,6 @@ TMainForm::TMainForm(const TRegionalFormats& Formats, TClock Clock, QWidget* Par
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ApplicationTitle);
-    setWindowIcon(MainIcon());
     PlaceOnScreen();
 
     HintStyle = new THintStyle;
@@ -187,12 +187,14 @@ void TMainForm::showEvent(QShowEvent* Event)
 bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
 {
     // The window manager frames the window before it first shows it: its frame's size is
-    // known then, and the window is fitted again with it.
+    // known then, and the window is fitted again with it. The icon follows the first frame:
+    // drawing it at every size an X server is given costs a third of that frame.
     if (Watched == windowHandle() && Event->type() == QEvent::Expose &&
         windowHandle()->isExposed()) {
         Watched->removeEventFilter(this);
         FPlacedWithFrame = true;
         PlaceOnScreen();
+        QTimer::singleShot(0, this, [this] { setWindowIcon(MainIcon()); });
     }
     return QWidget::eventFilter(Watched, Event);
 }
