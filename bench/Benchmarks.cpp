@@ -54,6 +54,9 @@ constexpr TSize AllSizes[] = {{"10KB", 10'000, 20},
                               {"10MB", 10'000'000, 4},
                               {"100MB", 100'000'000, 1}};
 constexpr int CommandIterations = 60;
+// Saving is quick beside opening and a disk's sync varies from one to the next: five times
+// the opening's iterations keep the saving rows' ratios steady from run to run.
+constexpr int SaveRounds = 5;
 constexpr int Repetitions = 5;
 const QSize EditorSize{862, 577};
 
@@ -788,8 +791,10 @@ int main(int argc, char* argv[])
                  true);
         Register(Name("open over a text floor", Size.Name), Size.Iterations, OpenFloor,
                  PostFile(Size), true);
-        Register(Name("save", Size.Name), Size.Iterations, SaveCommand, PostFile(Size));
-        Register(Name("save floor", Size.Name), Size.Iterations, SaveFloor, PostFile(Size));
+        Register(Name("save", Size.Name), Size.Iterations * SaveRounds, SaveCommand,
+                 PostFile(Size));
+        Register(Name("save floor", Size.Name), Size.Iterations * SaveRounds, SaveFloor,
+                 PostFile(Size));
     }
     for (const TSize* Size : Quick ? std::vector<const TSize*>{&Smallest}
                                    : std::vector<const TSize*>{&Smallest, &Largest}) {
