@@ -469,11 +469,14 @@ void JournalPause(benchmark::State& State, const QString& Path)
 // Page Down pressed in the post, with the spelling checked or not: the caret and the view
 // move a page, and the page that comes into view is checked. Each repetition pages on from
 // the screen that the one before (or the scrolling) left, so that every page it brings into
-// view is one never shown, which has to be laid out and checked.
+// view is one never shown, which has to be laid out and checked; from the top again once the
+// post's end is on the screen (a small post).
 void PageDown(benchmark::State& State, const QString& Path, bool Spelling)
 {
     TMainForm& Form = FormWith(Path, Spelling);
-    const int Top = Form.Memo().cursorForPosition(QPoint(0, 0)).position();
+    const QScrollBar* Bar = Form.Memo().verticalScrollBar();
+    const int Top =
+        Bar->value() == Bar->maximum() ? 0 : Form.Memo().cursorForPosition(QPoint(0, 0)).position();
     PlaceCaret(Form.Memo(), Top, Top);
     SettleUntilIdle();
     const TCheckCount Checks(Form);
@@ -587,19 +590,18 @@ double MillisecondsToShown(const char* Mode, const char* Platform)
 }
 
 // Start-up on a platform: offscreen, where nothing is drawn, or the X server of DISPLAY,
-// where the window's first frame is.
-void StartupCommand(benchmark::State& State, const char* Platform)
+// where the window's first frame is. The program and its floor start in turns, so that
+// whatever else the machine does at the time weighs on both alike; the floor is reported as
+// the counter "floor".
+void Startup(benchmark::State& State, const char* Platform)
 {
+    double FloorMilliseconds = 0;
     for (auto _ : State) {
         State.SetIterationTime(MillisecondsToShown("startup-program", Platform) / 1e3);
+        FloorMilliseconds += MillisecondsToShown("startup-bare", Platform);
     }
-}
-
-void StartupFloor(benchmark::State& State, const char* Platform)
-{
-    for (auto _ : State) {
-        State.SetIterationTime(MillisecondsToShown("startup-bare", Platform) / 1e3);
-    }
+    State.counters["floor"] =
+        benchmark::Counter(FloorMilliseconds, benchmark::Counter::kAvgIterations);
 }
 
 long PeakKilobytes(const QString& Mode, const QString& Path)
@@ -703,8 +705,13 @@ public:
                 continue;
             }
             const std::string Full = Each.benchmark_name();
-            Milliseconds[Full.substr(0, Full.find("/iterations:"))] =
+            const std::string Name = Full.substr(0, Full.find("/iterations:"));
+            Milliseconds[Name] =
                 Each.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(Each.time_unit);
+            // A counter holds milliseconds of a floor measured in turns with the row.
+            for (const auto& [Counter, Value] : Each.counters) {
+                Milliseconds[Name + " " + Counter] = Value.value;
+            }
         }
         ConsoleReporter::ReportRuns(Runs);
     }
@@ -844,8 +851,7 @@ int main(int argc, char* argv[])
         Platforms.push_back("xcb");
     }
     for (const char* Platform : Platforms) {
-        RegisterManual(Name("startup", Platform), 6, StartupCommand, Platform);
-        RegisterManual(Name("startup floor", Platform), 6, StartupFloor, Platform);
+        RegisterManual(Name("startup", Platform), 10, Startup, Platform);
     }
 
     benchmark::Initialize(&argc, argv);
@@ -919,8 +925,8 @@ int main(int argc, char* argv[])
                     Ms(Name("page down unchecked", Scrolled.Name)), 1.3, "ms"});
     for (const char* Platform : Platforms) {
         Rows.push_back({std::string("start-up to the first frame, ") + Platform,
-                        Ms(Name("startup", Platform)), Ms(Name("startup floor", Platform)), 1.3,
-                        "ms"});
+                        Ms(Name("startup", Platform)), Ms(Name("startup", Platform) + " floor"),
+                        1.3, "ms"});
     }
     const QString MemoryPost = PostFile(Largest);
     Rows.push_back({std::string("peak memory after opening ") + Largest.Name,
