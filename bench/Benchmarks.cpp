@@ -517,35 +517,45 @@ void ScrollFloor(benchmark::State& State, const QString& Path)
     }
 }
 
-void SaveCommand(benchmark::State& State, const QString& Path)
+// The cheapest durable write of the bytes: written and synced by plain calls into a file
+// that is there already. False when it could not write them.
+bool WriteAndSync(const QByteArray& Target, const QByteArray& Bytes)
+{
+    const int File = ::open(Target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool Written = File >= 0;
+    for (qsizetype At = 0; Written && At < Bytes.size();) {
+        const ssize_t Wrote = ::write(File, Bytes.constData() + At, size_t(Bytes.size() - At));
+        Written = Wrote > 0;
+        At += Wrote;
+    }
+    Written = Written && ::fsync(File) == 0;
+    ::close(File);
+    return Written;
+}
+
+// The save command, and in turns with it its floor, the same bytes made before the clock
+// runs and written plainly (the counter "floor"), so that the disk's other work weighs on
+// both alike.
+void Save(benchmark::State& State, const QString& Path)
 {
     TMainForm& Form = FormWith(Path);
     const QString Target = Path + QStringLiteral(".saved");
+    const QByteArray Bytes = Utf8FromEditorText(Form.Memo().HeldText());
+    const QByteArray FloorTarget = QFile::encodeName(Path + QStringLiteral(".floor"));
+    double FloorMilliseconds = 0;
     for (auto _ : State) {
         SaveDocument(Form.Memo(), Target);
-    }
-}
-
-// The cheapest durable write of the same bytes: made before the clock runs, then written
-// and synced by plain calls into a file that is there already.
-void SaveFloor(benchmark::State& State, const QString& Path)
-{
-    const QByteArray Bytes = Utf8FromEditorText(FormWith(Path).Memo().HeldText());
-    const QByteArray Target = QFile::encodeName(Path + QStringLiteral(".floor"));
-    for (auto _ : State) {
-        const int File = ::open(Target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        for (qsizetype At = 0; At < Bytes.size();) {
-            const ssize_t Written =
-                ::write(File, Bytes.constData() + At, size_t(Bytes.size() - At));
-            if (Written <= 0) {
-                State.SkipWithError("the floor could not write");
-                break;
-            }
-            At += Written;
+        State.PauseTiming();
+        QElapsedTimer Clock;
+        Clock.start();
+        if (!WriteAndSync(FloorTarget, Bytes)) {
+            State.SkipWithError("the floor could not write");
         }
-        ::fsync(File);
-        ::close(File);
+        FloorMilliseconds += double(Clock.nsecsElapsed()) / 1e6;
+        State.ResumeTiming();
     }
+    State.counters["floor"] =
+        benchmark::Counter(FloorMilliseconds, benchmark::Counter::kAvgIterations);
 }
 
 // One layout of the whole paragraph at the editor's width: the least that a command
@@ -798,10 +808,7 @@ int main(int argc, char* argv[])
                  true);
         Register(Name("open over a text floor", Size.Name), Size.Iterations, OpenFloor,
                  PostFile(Size), true);
-        Register(Name("save", Size.Name), Size.Iterations * SaveRounds, SaveCommand,
-                 PostFile(Size));
-        Register(Name("save floor", Size.Name), Size.Iterations * SaveRounds, SaveFloor,
-                 PostFile(Size));
+        Register(Name("save", Size.Name), Size.Iterations * SaveRounds, Save, PostFile(Size));
     }
     for (const TSize* Size : Quick ? std::vector<const TSize*>{&Smallest}
                                    : std::vector<const TSize*>{&Smallest, &Largest}) {
@@ -878,7 +885,7 @@ int main(int argc, char* argv[])
     for (const TSize& Size : Sizes) {
         Rows.push_back(
             {std::string("save ") + Size.Name + " against a plain write and sync of its bytes",
-             Ms(Name("save", Size.Name)), Ms(Name("save floor", Size.Name)), 1.3, "ms"});
+             Ms(Name("save", Size.Name)), Ms(Name("save", Size.Name) + " floor"), 1.3, "ms"});
     }
     for (const TCommand& Command : Commands) {
         Rows.push_back(
