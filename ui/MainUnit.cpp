@@ -188,7 +188,8 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
 {
     // The window manager frames the window before it first shows it: its frame's size is
     // known then, and the window is fitted again with it. The icon follows the first frame:
-    // drawing it at every size an X server is given costs a third of that frame.
+    // drawing it at every size an X server is given (16 to 128 pixels) took an eighth of the
+    // time to that frame.
     if (Watched == windowHandle() && Event->type() == QEvent::Expose &&
         windowHandle()->isExposed()) {
         Watched->removeEventFilter(this);
