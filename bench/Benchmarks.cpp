@@ -707,10 +707,15 @@ int RunChild(char* argv[])
 class TCollector : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> Milliseconds;
+    // Names of the benchmarks that stopped with an error: their rows measure nothing.
+    std::vector<std::string> Failed;
 
     void ReportRuns(const std::vector<Run>& Runs) override
     {
         for (const Run& Each : Runs) {
+            if (Each.error_occurred) {
+                Failed.push_back(Each.benchmark_name() + ": " + Each.error_message);
+            }
             if (Each.run_type == Run::RT_Aggregate && Each.aggregate_name != "median") {
                 continue;
             }
@@ -943,5 +948,8 @@ int main(int argc, char* argv[])
 
     PrintTable(Rows, false);
     PrintTable(Rows, true);
-    return 0;
+    for (const std::string& Each : Collector.Failed) {
+        std::printf("failed: %s\n", Each.c_str());
+    }
+    return Collector.Failed.empty() ? 0 : 1;
 }
