@@ -96,8 +96,9 @@ int RunTagsmith(int argc, char* argv[])
     Journal.Restore();
     MainForm.activateWindow();
     // The dictionaries load on another thread once the window is on the screen: loading
-    // them beside its making would slow its showing by a third. The icon of the program's
-    // other windows (prompts, messages) is drawn then too.
+    // them beside its making would slow its showing by a third. The application's icon (a
+    // window without a parent's, the dock's on macOS) is drawn then too; the window and the
+    // prompts and messages it owns take its own.
     TDictionariesLoad Dictionaries;
     RunOnceShown(*MainForm.windowHandle(), [&MainForm, &Dictionaries] {
         QApplication::setWindowIcon(MainIcon());

@@ -517,6 +517,14 @@ void ScrollFloor(benchmark::State& State, const QString& Path)
     }
 }
 
+// Reports the milliseconds of a floor timed in turns with the benchmark, over all of its
+// iterations, as the counter "floor", which the table pairs with the benchmark's own time.
+void ReportFloor(benchmark::State& State, double TotalMilliseconds)
+{
+    State.counters["floor"] =
+        benchmark::Counter(TotalMilliseconds, benchmark::Counter::kAvgIterations);
+}
+
 // The cheapest durable write of the bytes: written and synced by plain calls into a file
 // that is there already. False when it could not write them.
 bool WriteAndSync(const QByteArray& Target, const QByteArray& Bytes)
@@ -554,8 +562,7 @@ void Save(benchmark::State& State, const QString& Path)
         FloorMilliseconds += double(Clock.nsecsElapsed()) / 1e6;
         State.ResumeTiming();
     }
-    State.counters["floor"] =
-        benchmark::Counter(FloorMilliseconds, benchmark::Counter::kAvgIterations);
+    ReportFloor(State, FloorMilliseconds);
 }
 
 // One layout of the whole paragraph at the editor's width: the least that a command
@@ -610,8 +617,7 @@ void Startup(benchmark::State& State, const char* Platform)
         State.SetIterationTime(MillisecondsToShown("startup-program", Platform) / 1e3);
         FloorMilliseconds += MillisecondsToShown("startup-bare", Platform);
     }
-    State.counters["floor"] =
-        benchmark::Counter(FloorMilliseconds, benchmark::Counter::kAvgIterations);
+    ReportFloor(State, FloorMilliseconds);
 }
 
 long PeakKilobytes(const QString& Mode, const QString& Path)
