@@ -82,13 +82,9 @@ int RunTagsmith(int argc, char* argv[])
 
     TMainForm MainForm(Formats, [] { return QDateTime::currentDateTime(); });
     // The post is kept in a journal until the user closes the window, and brought back when
-    // the last run ended any other way.
+    // the last run ended any other way (a signal, the session's end, a crash).
     TRecoveryJournal Journal(MainForm.Memo(), JournalFolder());
-    bool EndedBySystem = false;
-    CloseOnTerminationRequest(MainForm, [&Journal, &EndedBySystem] {
-        EndedBySystem = true;
-        Journal.Flush();
-    });
+    CloseOnTerminationRequest(MainForm, [&Journal] { Journal.Keep(); });
     MainForm.show();
     // Restored once the editor has its width, before anything is drawn: a change of width
     // makes Qt's plain-text layout give every paragraph a layout object of its own, about a
@@ -107,9 +103,7 @@ int RunTagsmith(int argc, char* argv[])
                        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     });
     const int Status = QApplication::exec();
-    if (!EndedBySystem) {
-        Journal.Discard();
-    }
+    Journal.EndOfRun();
     if (Dictionaries.isRunning()) {
         // Qt's application waits for its threads when it goes, and a dictionary on a slow or
         // hung disk may keep its thread for minutes. Everything of the user's is written by

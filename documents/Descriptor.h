@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <cerrno>
+#include <utility>
 
 #include <unistd.h>
 
@@ -17,6 +18,7 @@ public:
     }
     TDescriptor(const TDescriptor&) = delete;
     TDescriptor& operator=(const TDescriptor&) = delete;
+    TDescriptor(TDescriptor&& Other) noexcept : FHandle(std::exchange(Other.FHandle, -1)) {}
     int Handle() const { return FHandle; }
     bool IsOpen() const { return FHandle >= 0; }
     // Closes what it held and holds that descriptor instead.

@@ -130,15 +130,17 @@ QString ReadText(int Handle, qint64 Expected, const QString& FileName)
 }
 }  // namespace
 
-QString ReadDocument(const QString& FileName)
+namespace {
+// Opens a file to read its text: a regular file that is not larger than any text the editor
+// can hold and whose bytes fit in the memory left. Opened without blocking, so that a FIFO or
+// a device fails at once instead of waiting.
+TDescriptor OpenToRead(const QString& FileName, struct stat& Status)
 {
     const QByteArray Name = QFile::encodeName(FileName);
-    // Opened without blocking, so that a FIFO or a device fails at once instead of waiting.
     TDescriptor File(::open(Name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (File.Handle() < 0) {
         FailOpen(FileName, SystemErrorText(errno));
     }
-    struct stat Status {};
     if (::fstat(File.Handle(), &Status) != 0) {
         FailOpen(FileName, SystemErrorText(errno));
     }
@@ -155,11 +157,39 @@ QString ReadDocument(const QString& FileName)
     if (Status.st_size > AvailableMemory()) {
         FailOpen(FileName, SystemErrorText(ENOMEM));
     }
+    return File;
+}
+
+// Reads the opened file's text with Read; running out of memory fails as the memory left.
+template <typename TRead>
+QString ReadOpened(const QString& FileName, TRead&& Read)
+{
+    struct stat Status {};
+    const TDescriptor File = OpenToRead(FileName, Status);
     try {
-        return ReadText(File.Handle(), Status.st_size, FileName);
+        return Read(File.Handle(), qint64(Status.st_size));
     } catch (const std::bad_alloc&) {
         FailOpen(FileName, SystemErrorText(ENOMEM));
     }
+}
+}  // namespace
+
+QString ReadDocument(const QString& FileName)
+{
+    return ReadOpened(FileName, [&FileName](int Handle, qint64 Size) {
+        return ReadText(Handle, Size, FileName);
+    });
+}
+
+QString ReadJournal(const QString& FileName)
+{
+    return ReadOpened(FileName, [&FileName](int Handle, qint64 Size) {
+        TUtf8Reading Utf8(TUtf8Reading::TBadBytes::Replace);
+        EachChunk(Handle, Size, FileName, false,
+                  [&Utf8](QByteArrayView Chunk) { return Utf8.Add(Chunk); });
+        Utf8.Finish();
+        return Utf8.TakeText();
+    });
 }
 
 void LoadDocument(TEditorOperations& Editor, const QString& FileName)

@@ -18,6 +18,11 @@ inline constexpr qsizetype DocumentReadChunk = 1 << 20;
 // byte is read.
 QString ReadDocument(const QString& FileName);
 
+// Reads a recovery journal, the program's own UTF-8: every character, zero characters
+// included, with one replacement character for each byte that is no UTF-8. Fails as
+// ReadDocument does.
+QString ReadJournal(const QString& FileName);
+
 // The open command past its dialog: the file's text becomes the editor's text.
 void LoadDocument(TEditorOperations& Editor, const QString& FileName);
 

@@ -85,7 +85,7 @@ bool TUtf8Reading::Decode(QByteArrayView Bytes)
 
 bool TUtf8Reading::Add(QByteArrayView Chunk)
 {
-    if (!FValid) {
+    if (!GoesOn()) {
         return false;
     }
     // A character that the last chunk left unfinished is finished by this one.
@@ -97,16 +97,16 @@ bool TUtf8Reading::Add(QByteArrayView Chunk)
         Bytes = Joined;
     }
     const qsizetype Whole = UnfinishedFrom(Bytes);
-    FValid = Decode(Bytes.first(Whole));
+    FValid = Decode(Bytes.first(Whole)) && FValid;
     FUnfinished = Bytes.sliced(Whole).toByteArray();
-    return FValid;
+    return GoesOn();
 }
 
 bool TUtf8Reading::Finish()
 {
-    FValid = FValid && Decode(FUnfinished);
+    FValid = (GoesOn() && Decode(FUnfinished)) && FValid;
     FUnfinished.clear();
-    return FValid;
+    return GoesOn();
 }
 
 QString DecodeDocument(QByteArrayView Bytes)

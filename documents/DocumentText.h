@@ -27,15 +27,23 @@ bool HasEncodingMark(QByteArrayView Bytes);
 // same way.
 class TUtf8Reading {
 public:
+    // What a byte that is no UTF-8 does: stop the reading, or become one replacement
+    // character (U+FFFD) in a reading that goes on.
+    enum class TBadBytes { Stop, Replace };
+    explicit TUtf8Reading(TBadBytes BadBytes = TBadBytes::Stop) : FBadBytes(BadBytes) {}
+
     // Decodes the chunk, except for a character it leaves unfinished; false, from the first
-    // invalid byte on, when the bytes are no UTF-8.
+    // invalid byte on, when the bytes are no UTF-8 and bad bytes stop the reading.
     bool Add(QByteArrayView Chunk);
-    // The text, once every chunk is added; false when the last character is unfinished.
+    // The text, once every chunk is added; false when the last character is unfinished and
+    // bad bytes stop the reading.
     bool Finish();
     QString TakeText() { return std::move(FText); }
 
 private:
     bool Decode(QByteArrayView Bytes);
+    bool GoesOn() const { return FValid || FBadBytes == TBadBytes::Replace; }
+    TBadBytes FBadBytes;
     QString FText;
     QByteArray FUnfinished;
     bool FValid = true;

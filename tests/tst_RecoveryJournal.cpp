@@ -5,11 +5,13 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSessionManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,7 +134,7 @@ private slots:
                                                                  QFile::WriteUser | QFile::ExeUser);
         QCOMPARE(QFileInfo(Window.Journal->Path()).permissions() & 0x7777,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-        Window.Journal->Discard();
+        QVERIFY(Window.Journal->EndOfRun());
         QCOMPARE(QDir(Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
@@ -202,6 +204,75 @@ private slots:
         QVERIFY(Fourth.Journal->Restore());
         QCOMPARE(Fourth.Form->Memo().WholeText(), "first");
         QVERIFY(Journals(Folder()).contains("older.journal"));
+    }
+
+    void journalRestoredExactly_data()
+    {
+        QTest::addColumn<QByteArray>("Journal");
+        QTest::addColumn<QString>("Restored");
+        QTest::newRow("a pasted zero character")
+            << QByteArray("before\0after\r\nline", 18)
+            << QString::fromUtf16(u"before\u0000after\r\nline", 18);
+        QTest::newRow("one damaged byte costs one character")
+            << QByteArray("\xd0\x9f\xd1\x80\xd0\xb8 \xff \xd0\xbc\xd0\xb8\xd1\x80")
+            << QString::fromUtf16(u"При \uFFFD мир");
+        QTest::newRow("a damaged byte and a zero")
+            << QByteArray("a\x80\0b", 4) << QString::fromUtf16(u"a\uFFFD\u0000b", 4);
+    }
+
+    // A journal is the program's own UTF-8: every character comes back, a zero character
+    // included, and a damaged byte costs one replacement character, never the post.
+    void journalRestoredExactly()
+    {
+        QFETCH(QByteArray, Journal);
+        QFETCH(QString, Restored);
+        QVERIFY(QDir().mkpath(Folder()));
+        WriteBytes(Folder() + "/left.journal", Journal);
+        TJournaledWindow Window(Folder());
+        QVERIFY(Window.Journal->Restore());
+        QCOMPARE(Window.Form->Memo().WholeText(), Restored);
+    }
+
+    // The session manager's request to save (a log-out) writes the whole text at once and
+    // keeps the journal when the program then ends, as it ends on the session's Die; only
+    // the user's own close removes it.
+    void sessionEndKeepsTheJournal()
+    {
+        auto* Session = qApp->findChild<QSessionManager*>();
+        QVERIFY(Session != nullptr);
+        TJournaledWindow Window(Folder());
+        QTest::keyClicks(&Window.Form->Memo(), "typed just before the log-out");
+        emit qApp->commitDataRequest(*Session);
+        QCOMPARE(ReadBytes(Window.Journal->Path()), QByteArray("typed just before the log-out"));
+        QVERIFY(!Window.Journal->EndOfRun());
+        QVERIFY(QFile::exists(Window.Journal->Path()));
+
+        TJournaledWindow Closed(Folder());
+        QVERIFY(Closed.TypeAndJournal("closed by the user"));
+        QVERIFY(Closed.Journal->EndOfRun());
+        QVERIFY(!QFile::exists(Closed.Journal->Path()));
+    }
+
+    // Typing without a pause never starves the journal: a copy under way is finished when
+    // keys arrive, so a large post is on the disk while the user types on.
+    void steadyTypingJournaled()
+    {
+        TJournaledWindow Window(Folder());
+        const QString Line = QString(200, u'ж') + "\r\n";
+        QString Post;
+        for (int Lines = 0; Lines < 40'000; ++Lines) {
+            Post += Line;
+        }
+        Window.Form->Memo().ReplaceWholeText(Post);
+        Window.Form->Memo().moveCursor(QTextCursor::End);
+        QSignalSpy Written(Window.Journal.get(), &TRecoveryJournal::Written);
+        QDeadlineTimer Deadline(DeadlineMs);
+        while (Written.isEmpty() && !Deadline.hasExpired()) {
+            QTest::keyClick(&Window.Form->Memo(), Qt::Key_A);
+            QTest::qWait(10);
+        }
+        QVERIFY(!Written.isEmpty());
+        QVERIFY(ReadBytes(Window.Journal->Path()).startsWith(Line.toUtf8()));
     }
 
     void badFolderOrJournal_data()

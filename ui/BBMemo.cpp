@@ -220,14 +220,22 @@ void TBBMemo::InsertLine(int Line, const QString& Text)
 
 QString TBBMemo::WholeText() const { return FromEditorText(HeldText()); }
 
-void TBBMemo::ReplaceWholeText(QString Text)
+void TBBMemo::ReplaceWholeText(QString Text) { TakeWholeText(ToEditorText(std::move(Text)), true); }
+
+void TBBMemo::RestoreWholeText(QString Text)
 {
-    Text = ToEditorText(std::move(Text));
+    TakeWholeText(ToEditorText(std::move(Text)), false);
+}
+
+void TBBMemo::TakeWholeText(QString Text, bool EndAtZero)
+{
     // The document counts one more character than its text: the last block's end.
     if (Text.size() == document()->characterCount() - 1 && Text == HeldText()) {
         return;
     }
-    Text.truncate(BeforeFirstZero(Text).size());
+    if (EndAtZero) {
+        Text.truncate(BeforeFirstZero(Text).size());
+    }
     // Qt cannot recover from running out of memory inside setPlainText, so a text that does
     // not fit is refused before the editor is touched.
     const TParagraphs Paragraphs = ParagraphsOf(Text);

@@ -26,6 +26,10 @@ public:
     bool EachHeldPiece(const std::function<bool(QStringView Piece)>& Take) const override;
     void ReplaceWholeText(QString Text) override;
 
+    // As ReplaceWholeText, keeping every character, zero characters included: a text the
+    // editor held before (a recovery journal's) comes back whole.
+    void RestoreWholeText(QString Text);
+
     // Qt's plain text turns no-break spaces into spaces and line separators into line
     // breaks; WholeText and HeldText keep every character.
     QString toPlainText() const = delete;
@@ -73,6 +77,9 @@ private:
     const QTextLayout& LaidOut(const QTextBlock& Block) const;
     // The selected characters as the editor holds them, like HeldText.
     QString HeldSelection() const;
+    // Makes the text, in the editor's form, the editor's: up to its first zero character
+    // where EndAtZero, whole otherwise.
+    void TakeWholeText(QString Text, bool EndAtZero);
     // Fills the empty document with the text, which it lets go of a piece at a time; the caret
     // at the start, nothing to undo.
     void TakeInPieces(QString Text);

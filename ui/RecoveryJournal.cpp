@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QTextDocument>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -23,6 +24,9 @@ constexpr qsizetype SmallPost = 10'000'000;
 // the copy is made of.
 constexpr qint64 SliceMs = 5;
 constexpr qsizetype PieceBytes = 1 << 20;
+// The characters taken at a time between two looks at the clock: a long paragraph is copied
+// in as many slices as a text of short ones.
+constexpr int SliceCharacters = 64 * 1024;
 
 // The hash of the text's bytes, which tells a text equal to the last one written.
 size_t HashOf(const QList<QByteArray>& Pieces)
@@ -53,6 +57,11 @@ TRecoveryJournal::TRecoveryJournal(TBBMemo& Memo, const QString& Folder)
     connect(&FQuiet, &QTimer::timeout, this, &TRecoveryJournal::StartCopy);
     connect(&FLongest, &QTimer::timeout, this, &TRecoveryJournal::StartCopy);
     connect(Memo.document(), &QTextDocument::contentsChanged, this, &TRecoveryJournal::TextChanged);
+    connect(Memo.document(), &QTextDocument::contentsChange, this, &TRecoveryJournal::FollowChange);
+    // The session manager's request to save its clients (a log-out) keeps the post for the
+    // next log-in; the session then ends the program as if its window were closed.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TRecoveryJournal::Keep);
+    connect(qApp, &QGuiApplication::saveStateRequest, this, &TRecoveryJournal::Keep);
 }
 
 TRecoveryJournal::~TRecoveryJournal() { FWriting.waitForFinished(); }
@@ -73,43 +82,67 @@ void TRecoveryJournal::TextChanged()
     }
 }
 
+void TRecoveryJournal::FollowChange(int Position, int Removed, int Added)
+{
+    if (FCopiedTo < 0 || Position >= FCopiedTo) {
+        // No copy under way, or the change is in the part still to copy, which it takes.
+        return;
+    }
+    // The part copied already misses the change: the copy goes on after it and is copied
+    // again once it is written.
+    FCopiedTo = Position + Removed <= FCopiedTo ? FCopiedTo + Added - Removed : Position + Added;
+    FCopyStale = true;
+}
+
 void TRecoveryJournal::StartCopy()
 {
+    if (FCopiedTo >= 0) {
+        // A copy under way is finished, never thrown away: typing cannot starve the journal.
+        return;
+    }
     FQuiet.stop();
     FLongest.stop();
     FCopy.clear();
-    FNextBlock = FMemo.document()->firstBlock();
-    FCopyRevision = FMemo.document()->revision();
-    if (!FCopying) {
-        FCopying = true;
-        QMetaObject::invokeMethod(this, &TRecoveryJournal::CopySlice, Qt::QueuedConnection);
-    }
+    FCopiedTo = 0;
+    FCopyStale = false;
+    QMetaObject::invokeMethod(this, &TRecoveryJournal::CopySlice, Qt::QueuedConnection);
 }
 
 void TRecoveryJournal::CopySlice()
 {
-    QTextDocument* Document = FMemo.document();
-    if (Document->revision() != FCopyRevision) {
-        // The text changed under the copy: it is copied again once typing pauses.
-        FCopying = false;
-        TextChanged();
+    if (FCopiedTo < 0) {
         return;
     }
+    const QTextDocument* Document = FMemo.document();
+    // The document counts one more character than its text: the last block's end.
+    const int End = Document->characterCount() - 1;
+    QTextCursor Range(FMemo.document());
     QElapsedTimer Slice;
     Slice.start();
-    while (FNextBlock.isValid()) {
-        Append(FCopy, Utf8FromEditorText(FNextBlock.text()));
-        FNextBlock = FNextBlock.next();
-        if (FNextBlock.isValid()) {
-            Append(FCopy, "\r\n");
+    while (FCopiedTo < End) {
+        int To = std::min(End, FCopiedTo + SliceCharacters);
+        if (To < End && Document->characterAt(To - 1).isHighSurrogate()) {
+            --To;
         }
-        if (Slice.elapsed() >= SliceMs) {
+        Range.setPosition(FCopiedTo);
+        Range.setPosition(To, QTextCursor::KeepAnchor);
+        Append(FCopy, Utf8FromEditorText(Range.selectedText()));
+        FCopiedTo = To;
+        if (FCopiedTo < End && Slice.elapsed() >= SliceMs) {
             // A timer, not a posted call: the loop handles its other timers and input first.
             QTimer::singleShot(0, this, &TRecoveryJournal::CopySlice);
             return;
         }
     }
-    FCopying = false;
+    FCopiedTo = -1;
+    if (FCopyStale) {
+        // Copied again once typing pauses, or at the latest after the longest wait.
+        TextChanged();
+    } else {
+        // The copy is the text as it is now.
+        FQuiet.stop();
+        FLongest.stop();
+    }
     StartWrite(std::exchange(FCopy, {}));
 }
 
@@ -157,7 +190,7 @@ bool TRecoveryJournal::Restore()
             return TJournal::TRestored::Damaged;
         }
         try {
-            FMemo.ReplaceWholeText(ReadDocument(Path));
+            FMemo.RestoreWholeText(ReadJournal(Path));
         } catch (const EFailure&) {
             return TJournal::TRestored::TooLarge;
         }
@@ -173,26 +206,36 @@ bool TRecoveryJournal::Restore()
     return Restored;
 }
 
-void TRecoveryJournal::Flush()
+void TRecoveryJournal::Keep()
 {
+    FKept = true;
     if (!FJournal.IsActive()) {
         return;
     }
     FWriting.waitForFinished();
-    if (FQuiet.isActive() || FLongest.isActive() || FCopying || FPending) {
+    if (FQuiet.isActive() || FLongest.isActive() || FCopiedTo >= 0 || FPending) {
         FQuiet.stop();
         FLongest.stop();
-        FCopying = false;
+        FCopiedTo = -1;
         FPending.reset();
         FJournal.Write({Utf8FromEditorText(FMemo.HeldText())});
     }
+}
+
+bool TRecoveryJournal::EndOfRun()
+{
+    if (FKept) {
+        return false;
+    }
+    Discard();
+    return true;
 }
 
 void TRecoveryJournal::Discard()
 {
     FQuiet.stop();
     FLongest.stop();
-    FCopying = false;
+    FCopiedTo = -1;
     FPending.reset();
     FWriting.waitForFinished();
     FJournal.Discard();

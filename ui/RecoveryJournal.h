@@ -3,7 +3,6 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
-#include <QTextBlock>
 #include <QTimer>
 #include <optional>
 
@@ -28,12 +27,14 @@ public:
     // text with the caret at its end, nothing selected, nothing to undo. True when it did.
     bool Restore();
 
-    // Writes the text now if it has changed since it was last written, and waits for it: the
-    // program is asked to end by the system.
-    void Flush();
+    // Writes the text now if it has changed since it was last written, waiting for it, and
+    // keeps the journal when this run ends: the system or the session asks the program to
+    // end, and the post must come back at the next start.
+    void Keep();
 
-    // Removes the journal: the user closed the window.
-    void Discard();
+    // At the end of the run: removes the journal unless it is kept (the user closed the
+    // window, so the text goes as it always did). True when it was removed.
+    bool EndOfRun();
 
     // The journal's file.
     QString Path() const { return FJournal.Path(); }
@@ -44,11 +45,14 @@ signals:
 
 private:
     void TextChanged();
+    // Keeps the copy under way in step with a change of the text.
+    void FollowChange(int Position, int Removed, int Added);
     void StartCopy();
     void CopySlice();
     // Writes the bytes on another thread, or once the write under way has ended.
     void StartWrite(QList<QByteArray> Pieces);
     void WriteEnded();
+    void Discard();
     // How much longer than for a small post the journal waits for a post of this size.
     int SizeFactor() const;
 
@@ -57,12 +61,13 @@ private:
     QTimer FQuiet;    // restarted by every change: typing has paused
     QTimer FLongest;  // started by the first change after a write: typing goes on
     // The copy of the text being made, as a saved document would hold it, in pieces that are
-    // never copied again as the copy grows, and the block and the document's revision it is
-    // at.
+    // never copied again as the copy grows; the position it has reached, -1 when no copy is
+    // under way; whether a change has hit the part copied already.
     QList<QByteArray> FCopy;
-    QTextBlock FNextBlock;
-    int FCopyRevision = -1;
-    bool FCopying = false;
+    int FCopiedTo = -1;
+    bool FCopyStale = false;
+    // The run ends without removing the journal.
+    bool FKept = false;
     // The write under way, which gives the written text's hash, or none when it failed.
     QFuture<std::optional<size_t>> FWriting;
     std::optional<size_t> FLastWritten;
