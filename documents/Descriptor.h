@@ -29,6 +29,8 @@ public:
         }
         FHandle = Handle;
     }
+    // Gives the descriptor up without closing it.
+    int Release() { return std::exchange(FHandle, -1); }
     // Closes now; false when closing reports an error (a write that failed late).
     bool Close()
     {

@@ -13,6 +13,7 @@
 
 #include "Descriptor.h"
 #include "FileFailures.h"
+#include "NewFile.h"
 #include "SystemText.h"
 
 #include <fcntl.h>
@@ -23,15 +24,9 @@
 #include <unistd.h>
 
 namespace {
-// The temporary name of an atomic save: "." before the name, "." and six letters after.
-constexpr qsizetype TemporaryNameExtra = 8;
-constexpr int TemporaryNameTries = 100;
 
 // What the in-place path copies at a time, to its backup and back.
 constexpr qsizetype CopyChunk = 1 << 20;
-
-// The name under which the system reopens a descriptor, links and all resolved.
-QByteArray DescriptorPath(int Handle) { return "/proc/self/fd/" + QByteArray::number(Handle); }
 
 // Writes every byte from the start and makes it durable; false on any failure.
 bool WriteAndSync(int Handle, const TDocumentBytes& Bytes)
@@ -68,24 +63,6 @@ QByteArray FolderOf(const QByteArray& Path)
 {
     const qsizetype Slash = Path.lastIndexOf('/');
     return Slash < 0 ? QByteArray(".") : Slash == 0 ? QByteArray("/") : Path.left(Slash);
-}
-
-QByteArray BaseNameOf(const QByteArray& Path) { return Path.mid(Path.lastIndexOf('/') + 1); }
-
-bool TemporaryNameFits(const QByteArray& Name)
-{
-    return BaseNameOf(Name).size() + TemporaryNameExtra <= NAME_MAX;
-}
-
-QByteArray TemporaryName(const QByteArray& Name)
-{
-    static constexpr char Letters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray Result = '.' + BaseNameOf(Name) + '.';
-    for (int Letter = 0; Letter < 6; ++Letter) {
-        Result += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
-    }
-    return Result;
 }
 
 // The folder that holds a name, opened to create, link and rename in it and to sync it; a
@@ -145,94 +122,6 @@ struct TExisting {
     TDescriptor File;   // for reading and writing, or writing only
     bool Readable = false;
     struct stat Status {};
-};
-
-// A new file, unnamed until it is linked into its folder; named (and removed again unless
-// kept) where the file system has no unnamed files.
-class TNewFile {
-public:
-    TNewFile(int Folder, mode_t Mode)
-        : FFolder(Folder),
-          FFile(::openat(Folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, Mode)),
-          FMode(Mode),
-          FUnnamed(FFile >= 0)
-    {
-    }
-    ~TNewFile()
-    {
-        if (FFile >= 0) {
-            ::close(FFile);
-        }
-        if (!FName.isEmpty() && !FKept) {
-            ::unlinkat(FFolder, FName.constData(), 0);
-        }
-    }
-    TNewFile(const TNewFile&) = delete;
-    TNewFile& operator=(const TNewFile&) = delete;
-
-    // For a file system without unnamed files: makes the file under a temporary name.
-    bool MakeNamed(const QByteArray& Name)
-    {
-        for (int Try = 0; FFile < 0 && Try < TemporaryNameTries; ++Try) {
-            FName = TemporaryName(Name);
-            FFile = ::openat(FFolder, FName.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
-                             FMode);
-            if (FFile < 0) {
-                FName.clear();
-                if (errno != EEXIST) {
-                    return false;
-                }
-            }
-        }
-        return FFile >= 0;
-    }
-
-    int Handle() const { return FFile; }
-
-    // Gives the written file a temporary name beside Name; false when that fails.
-    bool LinkTemporarily(const QByteArray& Name)
-    {
-        if (!FUnnamed) {
-            return true;
-        }
-        for (int Try = 0; Try < TemporaryNameTries; ++Try) {
-            const QByteArray Temporary = TemporaryName(Name);
-            if (::linkat(AT_FDCWD, DescriptorPath(FFile).constData(), FFolder,
-                         Temporary.constData(), AT_SYMLINK_FOLLOW) == 0) {
-                FName = Temporary;
-                return true;
-            }
-            if (errno != EEXIST) {
-                return false;
-            }
-        }
-        return false;
-    }
-
-    // Links the unnamed file under the name itself; false (errno set) when that fails.
-    bool LinkAs(const QByteArray& Name)
-    {
-        return ::linkat(AT_FDCWD, DescriptorPath(FFile).constData(), FFolder,
-                        BaseNameOf(Name).constData(), AT_SYMLINK_FOLLOW) == 0;
-    }
-
-    // Renames the temporary name over the name; false (errno set) when that fails.
-    bool RenameOver(const QByteArray& Name)
-    {
-        if (::renameat(FFolder, FName.constData(), FFolder, BaseNameOf(Name).constData()) != 0) {
-            return false;
-        }
-        FKept = true;
-        return true;
-    }
-
-private:
-    int FFolder;
-    int FFile = -1;
-    mode_t FMode = 0;
-    bool FUnnamed = false;
-    bool FKept = false;
-    QByteArray FName;
 };
 
 // The outcome of an attempt to replace the file atomically.

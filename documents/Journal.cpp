@@ -2,11 +2,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
-#include <algorithm>
 
-#include "Descriptor.h"
+#include "DataFolder.h"
+#include "NewFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,14 +15,17 @@
 namespace {
 const char* const JournalEnding = ".journal";
 const char* const LockEnding = ".lock";
-const char* const WritingEnding = ".writing";
 const char* const DamagedEnding = ".damaged";
+// What an instance's write left where it was killed: the temporary name of an earlier
+// version's journal writes.
+const char* const WritingEnding = ".writing";
 
-// Opens a lock file and locks it without waiting; -1 when it cannot be, or another holds it.
-int Locked(const QString& Name, int Flags)
+// Opens a file of the folder, never through a link, and locks it without waiting; -1 when
+// it cannot be, or another holds it.
+int Locked(int Folder, const QByteArray& Name, int Flags)
 {
     const int Handle =
-        ::open(QFile::encodeName(Name).constData(), Flags | O_RDWR | O_CLOEXEC, 0600);
+        ::openat(Folder, Name.constData(), Flags | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (Handle >= 0 && ::flock(Handle, LOCK_EX | LOCK_NB) != 0) {
         ::close(Handle);
         return -1;
@@ -31,23 +33,37 @@ int Locked(const QString& Name, int Flags)
     return Handle;
 }
 
-void SyncFolderNamed(const QString& Folder)
+// True while a running instance holds the lock file; false where there is none.
+bool IsHeld(int Folder, const QByteArray& Name)
 {
-    const TDescriptor Handle(
-        ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (Handle.IsOpen()) {
-        SyncFolder(Handle.Handle());
-    }
+    const TDescriptor Lock(Locked(Folder, Name, 0));
+    struct stat Status {};
+    return !Lock.IsOpen() && ::fstatat(Folder, Name.constData(), &Status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The instance a file of the folder belongs to: its name up to the first dot, a leading dot
+// (a temporary name's) skipped.
+QString IdOf(const QString& Name)
+{
+    const QString Bare = Name.startsWith(u'.') ? Name.mid(1) : Name;
+    return Bare.left(Bare.indexOf(u'.'));
 }
 }  // namespace
 
-TJournal::TJournal(const QString& Folder) : FFolder(Folder)
+TJournal::TJournal(const QString& Folder) : FFolder(Folder), FHandle(OpenDataFolder(Folder))
 {
-    if (!QDir().mkpath(Folder) || ::chmod(QFile::encodeName(Folder).constData(), 0700) != 0) {
+    if (!FHandle.IsOpen()) {
         return;
     }
     FId = QString::number(QRandomGenerator::global()->generate64(), 16);
-    FLock = Locked(File(FId, LockEnding), O_CREAT | O_EXCL);
+    // Locked before it has its name, so that no other start finds it free for a moment.
+    TNewFile Lock(FHandle.Handle(), 0600);
+    const QByteArray Name = File(FId, LockEnding);
+    if ((Lock.Handle() >= 0 || Lock.MakeNamed(Name)) &&
+        ::flock(Lock.Handle(), LOCK_EX | LOCK_NB) == 0 && Lock.LinkAs(Name)) {
+        // The lock stays while this descriptor of the same open file does.
+        FLock = ::fcntl(Lock.Handle(), F_DUPFD_CLOEXEC, 0);
+    }
 }
 
 TJournal::~TJournal()
@@ -57,94 +73,96 @@ TJournal::~TJournal()
     }
 }
 
-QString TJournal::File(const QString& Id, const char* Ending) const
+QByteArray TJournal::File(const QString& Id, const char* Ending) const
 {
-    return FFolder + u'/' + Id + QLatin1String(Ending);
+    return QFile::encodeName(Id) + Ending;
 }
 
-QString TJournal::Path() const { return File(FId, JournalEnding); }
+QString TJournal::Path() const
+{
+    return FFolder + u'/' + QFile::decodeName(File(FId, JournalEnding));
+}
 
-bool TJournal::TakeOverLeftOne(const std::function<TRestored(const QString&)>& Restore)
+bool TJournal::TakeOverLeftOne(const std::function<TRestored(const QString& Path)>& Restore)
 {
     if (!IsActive()) {
         return false;
     }
-    RemoveFreeLocks();
-    // FIFOs and devices are offered too, to be set aside as damaged.
-    const QFileInfoList Left =
-        QDir(FFolder).entryInfoList({QStringLiteral("*") + QLatin1String(JournalEnding)},
-                                    QDir::Files | QDir::System, QDir::Time);
-    for (const QFileInfo& Journal : Left) {
-        const QString Id = Journal.completeBaseName();
-        if (Id == FId) {
+    RemoveLeftovers();
+    const int Folder = FHandle.Handle();
+    // FIFOs, devices and links are offered too, to be set aside as damaged.
+    const QStringList Left =
+        QDir(FFolder).entryList({QStringLiteral("*") + QLatin1String(JournalEnding)},
+                                QDir::Files | QDir::System, QDir::Time);
+    for (const QString& Journal : Left) {
+        const QString Id = IdOf(Journal);
+        if (Id == FId || Journal.startsWith(u'.')) {
             continue;
         }
         // Held while the journal is taken over, so that no other start takes it as well.
-        TDescriptor Lock(Locked(File(Id, LockEnding), O_CREAT));
-        if (!Lock.IsOpen() || !QFileInfo::exists(Journal.filePath())) {
+        TDescriptor Lock(Locked(Folder, File(Id, LockEnding), O_CREAT));
+        struct stat Status {};
+        if (!Lock.IsOpen() || ::fstatat(Folder, File(Id, JournalEnding).constData(), &Status,
+                                        AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
         }
-        switch (Restore(Journal.filePath())) {
+        const TRestored Restored =
+            S_ISREG(Status.st_mode) ? Restore(FFolder + u'/' + Journal) : TRestored::Damaged;
+        switch (Restored) {
             case TRestored::Damaged:
-                QFile::rename(Journal.filePath(), File(Id, DamagedEnding));
-                QFile::remove(File(Id, LockEnding));
+                ::renameat(Folder, File(Id, JournalEnding).constData(), Folder,
+                           File(Id, DamagedEnding).constData());
+                ::unlinkat(Folder, File(Id, LockEnding).constData(), 0);
                 continue;
             case TRestored::TooLarge:
                 continue;
             case TRestored::Done:
                 break;
         }
-        if (!QFile::rename(Journal.filePath(), Path())) {
-            return true;
+        if (::renameat(Folder, File(Id, JournalEnding).constData(), Folder,
+                       File(FId, JournalEnding).constData()) == 0) {
+            ::unlinkat(Folder, File(Id, LockEnding).constData(), 0);
+            SyncFolder(Folder);
         }
-        QFile::remove(File(Id, LockEnding));
-        SyncFolderNamed(FFolder);
         return true;
     }
     return false;
 }
 
-void TJournal::RemoveFreeLocks() const
+void TJournal::RemoveLeftovers() const
 {
-    const QStringList Locks =
-        QDir(FFolder).entryList({QStringLiteral("*") + QLatin1String(LockEnding)}, QDir::Files);
-    for (const QString& Lock : Locks) {
-        const QString Id = QFileInfo(Lock).completeBaseName();
-        if (Id == FId || QFileInfo::exists(File(Id, JournalEnding))) {
+    const int Folder = FHandle.Handle();
+    const QStringList Names = QDir(FFolder).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& Name : Names) {
+        const QString Id = IdOf(Name);
+        const QByteArray Bytes = QFile::encodeName(Name);
+        struct stat Status {};
+        if (Id == FId) {
             continue;
         }
-        TDescriptor Held(Locked(File(Id, LockEnding), 0));
-        if (Held.IsOpen()) {
-            QFile::remove(File(Id, LockEnding));
+        if (Name.startsWith(u'.') && Name.contains(QLatin1String(LockEnding) + u'.')) {
+            // A lock that a start was killed with before it named it: held by nobody.
+            if (!IsHeld(Folder, Bytes)) {
+                ::unlinkat(Folder, Bytes.constData(), 0);
+            }
+        } else if (Name.startsWith(u'.') || Name.endsWith(QLatin1String(WritingEnding))) {
+            // A journal's write that its instance did not finish.
+            if (!IsHeld(Folder, File(Id, LockEnding))) {
+                ::unlinkat(Folder, Bytes.constData(), 0);
+            }
+        } else if (Name.endsWith(QLatin1String(LockEnding)) &&
+                   ::fstatat(Folder, File(Id, JournalEnding).constData(), &Status,
+                             AT_SYMLINK_NOFOLLOW) != 0 &&
+                   !IsHeld(Folder, Bytes)) {
+            // The lock of an instance that ended without leaving a journal.
+            ::unlinkat(Folder, Bytes.constData(), 0);
         }
     }
 }
 
 bool TJournal::Write(const QList<QByteArray>& Pieces)
 {
-    if (!IsActive()) {
-        return false;
-    }
-    const QString Writing = File(FId, WritingEnding);
-    TDescriptor Handle(::open(QFile::encodeName(Writing).constData(),
-                              O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600));
-    off_t At = 0;
-    const bool Written = Handle.IsOpen() &&
-                         std::all_of(Pieces.begin(), Pieces.end(),
-                                     [&Handle, &At](const QByteArray& Piece) {
-                                         const bool Whole = WriteAllAt(Handle.Handle(), Piece, At);
-                                         At += Piece.size();
-                                         return Whole;
-                                     }) &&
-                         ::fsync(Handle.Handle()) == 0 && Handle.Close() &&
-                         ::rename(QFile::encodeName(Writing).constData(),
-                                  QFile::encodeName(Path()).constData()) == 0;
-    if (!Written) {
-        QFile::remove(Writing);
-        return false;
-    }
-    SyncFolderNamed(FFolder);
-    return true;
+    return IsActive() && ReplaceFile(FHandle.Handle(), File(FId, JournalEnding), Pieces, 0600);
 }
 
 void TJournal::Discard()
@@ -152,9 +170,8 @@ void TJournal::Discard()
     if (!IsActive()) {
         return;
     }
-    QFile::remove(Path());
-    QFile::remove(File(FId, WritingEnding));
-    QFile::remove(File(FId, LockEnding));
+    ::unlinkat(FHandle.Handle(), File(FId, JournalEnding).constData(), 0);
+    ::unlinkat(FHandle.Handle(), File(FId, LockEnding).constData(), 0);
     ::close(FLock);
     FLock = -1;
 }

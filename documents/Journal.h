@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "Descriptor.h"
+
 // One running instance's recovery journal in a folder of journals: a file that holds the
 // whole text of its editor at some moment, as a saved document would, kept until the user
 // closes the window. Each instance holds a lock on its own journal for as long as it runs,
@@ -13,7 +15,9 @@
 class TJournal {
 public:
     // Takes a journal of its own in Folder, made with mode 0700 if missing. Where the folder
-    // cannot be made or written, the journal is inactive and writes nothing.
+    // cannot be made or written, is a symbolic link or belongs to another user, the journal
+    // is inactive and writes nothing. Every file in it is reached through the folder's
+    // descriptor, never through a link.
     explicit TJournal(const QString& Folder);
     ~TJournal();
     TJournal(const TJournal&) = delete;
@@ -30,8 +34,8 @@ public:
     // for a later start. True when one was restored.
     bool TakeOverLeftOne(const std::function<TRestored(const QString& Path)>& Restore);
 
-    // Replaces the journal with the pieces' bytes, one after another: a temporary file,
-    // synced, renamed over it, the folder synced. False when that fails; the previous journal
+    // Replaces the journal with the pieces' bytes, one after another: a new file, synced,
+    // renamed over it, the folder synced. False when that fails; the previous journal
     // is then whole still. May run on another thread, one call at a time.
     bool Write(const QList<QByteArray>& Pieces);
 
@@ -42,11 +46,13 @@ public:
     QString Path() const;
 
 private:
-    QString File(const QString& Id, const char* Ending) const;
-    // Removes the locks of instances that ended without leaving a journal.
-    void RemoveFreeLocks() const;
+    QByteArray File(const QString& Id, const char* Ending) const;
+    // Removes what instances that no longer run left but their journals: unfinished writes,
+    // locks never named, and the locks of those that left no journal.
+    void RemoveLeftovers() const;
 
     QString FFolder;
+    TDescriptor FHandle;
     QString FId;
     int FLock = -1;
 };

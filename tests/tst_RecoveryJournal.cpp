@@ -275,6 +275,76 @@ private slots:
         QVERIFY(ReadBytes(Window.Journal->Path()).startsWith(Line.toUtf8()));
     }
 
+    // What killed instances left is removed at the next start, but for their journals;
+    // what a running instance holds stays.
+    void leftoversRemoved()
+    {
+        TJournaledWindow Running(Folder());
+        QVERIFY(Running.TypeAndJournal("running"));
+        const QStringList Leftovers = {"dead.writing", ".dead.journal.Ab3dE9", ".dead.lock.x1Y2z3"};
+        for (const QString& Name : Leftovers) {
+            WriteBytes(Folder() + "/" + Name, "left");
+        }
+        WriteBytes(Folder() + "/dead.journal", "the dead one's post");
+        TJournaledWindow Next(Folder());
+        QVERIFY(Next.Journal->Restore());
+        QCOMPARE(Next.Form->Memo().WholeText(), "the dead one's post");
+        const QStringList Left = QDir(Folder()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& Name : Leftovers) {
+            QVERIFY2(!Left.contains(Name), qPrintable(Name));
+        }
+        QVERIFY(QFile::exists(Running.Journal->Path()));
+        QVERIFY(Running.TypeAndJournal(" on"));
+        QCOMPARE(ReadBytes(Running.Journal->Path()), QByteArray("running on"));
+    }
+
+    void plantedLinksNotFollowed_data()
+    {
+        QTest::addColumn<QString>("Planted");
+        QTest::newRow("the journals folder is a link") << "folder";
+        QTest::newRow("a left journal is a link") << "journal";
+        QTest::newRow("the journals folder is another user's") << "owner";
+    }
+
+    // Nothing is read or written through a link planted in the data folder, nor in a folder
+    // of another user (root with a user's data folder): the window starts, typing goes on.
+    void plantedLinksNotFollowed()
+    {
+        QFETCH(QString, Planted);
+        const QString Outside = Data.path() + "/outside";
+        QVERIFY(QDir().mkpath(Outside));
+        QVERIFY(QFile::setPermissions(Outside, QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ExeOwner | QFile::ReadOther |
+                                                   QFile::ExeOther));
+        WriteBytes(Outside + "/secret", "not the post");
+        QVERIFY(QDir().mkpath(Data.path() + "/Tagsmith"));
+        if (Planted == "folder") {
+            QVERIFY(QFile::link(Outside, Folder()));
+        } else {
+            QVERIFY(QDir().mkpath(Folder()));
+            QVERIFY(QFile::link(Outside + "/secret", Folder() + "/left.journal"));
+        }
+        if (Planted == "owner") {
+            if (::geteuid() != 0) {
+                QSKIP("only root may give a folder to another user");
+            }
+            QCOMPARE(::chown(QFile::encodeName(Folder()).constData(), 65534, 65534), 0);
+        }
+        {
+            TJournaledWindow Window(Folder());
+            QVERIFY(!Window.Journal->Restore());
+            QCOMPARE(Get(Window.Form->Memo()), "|");
+            QTest::keyClicks(&Window.Form->Memo(), "typed");
+            Window.Journal->Keep();
+        }
+        QCOMPARE(ReadBytes(Outside + "/secret"), QByteArray("not the post"));
+        QCOMPARE(QDir(Outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"secret"});
+        QCOMPARE(QFileInfo(Outside).permissions() & 0x7777,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                     QFile::WriteUser | QFile::ExeUser | QFile::ReadOther | QFile::ExeOther);
+    }
+
     void badFolderOrJournal_data()
     {
         QTest::addColumn<QString>("Case");

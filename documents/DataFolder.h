@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Opens a folder of the program's own data (made with mode 0700 where it is missing, and its
+// mode made 0700), to reach the files in it through its descriptor only. -1 where it cannot
+// be made or opened, is a symbolic link, or belongs to another user: a program run by root
+// with a user's data folder never writes through what that user may have planted there.
+int OpenDataFolder(const QString& Path);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <sys/types.h>
+
+// The name under which the system reopens a descriptor, links and all resolved.
+QByteArray DescriptorPath(int Handle);
+
+// The name part of a path.
+QByteArray BaseNameOf(const QByteArray& Path);
+
+// True when a temporary name made from the name fits in a folder entry.
+bool TemporaryNameFits(const QByteArray& Name);
+
+// A new file in a folder, unnamed until it is linked into the folder; named (and removed
+// again unless kept) where the file system has no unnamed files. A named one takes a
+// temporary name of the program's own pattern, "." before the name and "." and six letters
+// after, made with O_EXCL: it never opens a file that was there already, and only a name
+// it made is ever removed.
+class TNewFile {
+public:
+    TNewFile(int Folder, mode_t Mode);
+    ~TNewFile();
+    TNewFile(const TNewFile&) = delete;
+    TNewFile& operator=(const TNewFile&) = delete;
+
+    // For a file system without unnamed files: makes the file under a temporary name.
+    bool MakeNamed(const QByteArray& Name);
+
+    int Handle() const { return FFile; }
+
+    // Gives the written file a temporary name beside Name; false when that fails.
+    bool LinkTemporarily(const QByteArray& Name);
+
+    // Links the unnamed file under the name itself; false (errno set) when that fails.
+    bool LinkAs(const QByteArray& Name);
+
+    // Renames the temporary name over the name; false (errno set) when that fails.
+    bool RenameOver(const QByteArray& Name);
+
+private:
+    int FFolder;
+    int FFile = -1;
+    mode_t FMode = 0;
+    bool FUnnamed = false;
+    bool FKept = false;
+    QByteArray FName;
+};
+
+// Replaces the file Name of the folder atomically by the pieces' bytes, one after another,
+// in a new file of that mode: written, synced, renamed over the name, the folder synced.
+// False when that fails; the file is then as it was, and no temporary file is left.
+bool ReplaceFile(int Folder, const QByteArray& Name, const QList<QByteArray>& Pieces, mode_t Mode);
