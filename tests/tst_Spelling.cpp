@@ -461,36 +461,95 @@ private slots:
         QCOMPARE(TPersonalDictionary(Preferences.path()).Accepts("роутерок"), Kept);
     }
 
-    void damagedWordsFile_data()
+    void wordsFileNotOurs_data()
     {
+        QTest::addColumn<QString>("Kind");
         QTest::addColumn<QByteArray>("Bytes");
-        QTest::addColumn<bool>("Folder");
-        QTest::newRow("not UTF-8") << QByteArray("\xff\xfe\x01x\nроутерок") << false;
-        QTest::newRow("a folder in its place") << QByteArray() << true;
-        QTest::newRow("words with spaces and empty lines")
-            << QByteArray("\n  роутерок  \nдва слова\n\n") << false;
+        QTest::addColumn<bool>("Known");
+        QTest::newRow("a line that is no UTF-8")
+            << "file" << QByteArray("\xff\xfe\x01x\nроутерок\n") << true;
+        QTest::newRow("a folder in its place") << "folder" << QByteArray() << false;
+        QTest::newRow("a FIFO") << "fifo" << QByteArray() << false;
+        QTest::newRow("a link to /dev/zero") << "zero" << QByteArray() << false;
+        QTest::newRow("larger than any list of words")
+            << "file" << QByteArray("роутерок\n") + QByteArray(5 << 20, 'a') << false;
+        QTest::newRow("unreadable") << "unreadable" << QByteArray("роутерок\n") << false;
     }
 
-    // A damaged or unreadable file of the user's words is an empty dictionary, or keeps the
-    // words it plainly holds; never an error, and adding goes on where it can.
-    void damagedWordsFile()
+    // A words file that the program cannot read whole gives the words it plainly holds and
+    // is left as it is: adding a word never replaces it (505 words once became 1), a FIFO or
+    // /dev/zero is never read. The added word is right in this run all the same.
+    void wordsFileNotOurs()
     {
+        QFETCH(QString, Kind);
         QFETCH(QByteArray, Bytes);
-        QFETCH(bool, Folder);
+        QFETCH(bool, Known);
+        if (Kind == "unreadable" && ::geteuid() == 0) {
+            QSKIP("root reads any file");
+        }
         QTemporaryDir Own;
         const QString Words = Own.filePath("words.txt");
-        if (Folder) {
+        const QByteArray Name = QFile::encodeName(Words);
+        if (Kind == "folder") {
             QVERIFY(QDir().mkpath(Words));
+        } else if (Kind == "fifo") {
+            QCOMPARE(::mkfifo(Name.constData(), 0600), 0);
+        } else if (Kind == "zero") {
+            QVERIFY(QFile::link("/dev/zero", Words));
         } else {
             QFile File(Words);
             QVERIFY(File.open(QIODevice::WriteOnly));
-            File.write(Bytes);
+            QCOMPARE(File.write(Bytes), Bytes.size());
+            File.close();
+            if (Kind == "unreadable") {
+                QVERIFY(File.setPermissions(QFile::WriteOwner));
+            }
         }
+        struct stat Before {};
+        QCOMPARE(::lstat(Name.constData(), &Before), 0);
         TPersonalDictionary Dictionary(Own.path());
-        QCOMPARE(Dictionary.Accepts("роутерок"), Bytes.startsWith("\n"));
-        QVERIFY(!Dictionary.Accepts("два слова"));
+        QCOMPARE(Dictionary.Accepts("роутерок"), Known);
         Dictionary.Add("вайфайчик");
         QVERIFY(Dictionary.Accepts("вайфайчик"));
+        struct stat After {};
+        QCOMPARE(::lstat(Name.constData(), &After), 0);
+        QCOMPARE(After.st_ino, Before.st_ino);
+        QCOMPARE(After.st_mode, Before.st_mode);
+        if (Kind == "file" || Kind == "unreadable") {
+            QFile::setPermissions(Words, QFile::ReadOwner | QFile::WriteOwner);
+            QFile File(Words);
+            QVERIFY(File.open(QIODevice::ReadOnly));
+            QCOMPARE(File.readAll(), Bytes);
+        }
+    }
+
+    // The words file is made for the user alone; lines with spaces and empty lines are no
+    // words but stay in it; two instances adding words at once keep each other's.
+    void wordsFileShared()
+    {
+        QTemporaryDir Own;
+        {
+            QFile File(Own.filePath("words.txt"));
+            QVERIFY(File.open(QIODevice::WriteOnly));
+            File.write("\n  роутерок  \nдва слова\n\n");
+        }
+        TPersonalDictionary First(Own.path());
+        TPersonalDictionary Second(Own.path());
+        QVERIFY(First.Accepts("роутерок"));
+        QVERIFY(!First.Accepts("два слова"));
+        First.Add("альфачик");
+        Second.Add("бетачик");
+        First.Add("гаммачик");
+        const TPersonalDictionary Later(Own.path());
+        for (const QString Word : {"роутерок", "альфачик", "бетачик", "гаммачик"}) {
+            QVERIFY2(Later.Accepts(Word), qPrintable(Word));
+        }
+        QFile File(Own.filePath("words.txt"));
+        QVERIFY(File.open(QIODevice::ReadOnly));
+        QCOMPARE(File.readAll(),
+                 QByteArray("\n  роутерок  \nдва слова\n\nальфачик\nбетачик\nгаммачик\n"));
+        QCOMPARE(File.permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     }
 
     // The switch in the menu turns checking off, which takes every underline away (the

@@ -1,43 +1,115 @@
 #include "PersonalDictionary.h"
 
-#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <optional>
+
+#include "DataFolder.h"
+#include "NewFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+const char* const WordsName = "words.txt";
 // Marks, by its presence, that the user turned spelling off.
-const char* const CheckingOffFile = "/spelling-off";
+const char* const CheckingOffName = "spelling-off";
+// More than any list of words a person adds; a larger file is no such list.
+constexpr qint64 LargestWordsFile = 4 << 20;
 
-// Writes the bytes to the file atomically: a temporary file beside it, renamed over it.
-bool WriteAtomically(const QString& Name, const QByteArray& Bytes)
+// The bytes of the words file: empty where there is none, nothing where it is no regular
+// file of a list's size or cannot be read. Opened without blocking and without following a
+// link, so that a FIFO or a device is refused at once and never read.
+std::optional<QByteArray> WordsFileBytes(int Folder)
 {
-    QSaveFile File(Name);
-    return File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size() && File.commit();
+    const TDescriptor File(
+        ::openat(Folder, WordsName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!File.IsOpen()) {
+        return errno == ENOENT ? std::optional(QByteArray()) : std::nullopt;
+    }
+    struct stat Status {};
+    if (::fstat(File.Handle(), &Status) != 0 || !S_ISREG(Status.st_mode) ||
+        Status.st_size > LargestWordsFile) {
+        return std::nullopt;
+    }
+    // One byte more than the cap tells a file that grew past it while it was read.
+    QByteArray Bytes(LargestWordsFile + 1, Qt::Uninitialized);
+    qsizetype Size = 0;
+    for (;;) {
+        const ssize_t Read =
+            ::read(File.Handle(), Bytes.data() + Size, size_t(Bytes.size() - Size));
+        if (Read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (Read < 0 || Size + Read > LargestWordsFile) {
+            return std::nullopt;
+        }
+        if (Read == 0) {
+            break;
+        }
+        Size += Read;
+    }
+    Bytes.truncate(Size);
+    return Bytes;
 }
-}  // namespace
 
-TPersonalDictionary::TPersonalDictionary(const QString& Folder) : FFolder(Folder)
+// The words of the file's lines, one a line without spaces; false in Whole for a line that
+// is no UTF-8, whose word is left out.
+QSet<QString> WordsOf(QByteArrayView Bytes, bool& Whole)
 {
-    FCheckingOn = !QFile::exists(FFolder + QLatin1String(CheckingOffFile));
-    QFile File(WordsFile());
-    if (!File.open(QIODevice::ReadOnly)) {
-        return;
-    }
-    QStringDecoder Utf8(QStringDecoder::Utf8);
-    const QString Text = Utf8.decode(File.readAll());
-    if (Utf8.hasError()) {
-        return;
-    }
-    for (const QStringView Line : QStringView(Text).split(u'\n')) {
-        const QString Word = Line.trimmed().toString();
-        if (!Word.isEmpty() && !Word.contains(u' ')) {
-            FAdded.insert(Word);
+    QSet<QString> Words;
+    Whole = true;
+    for (const QByteArrayView Line :
+         QByteArray::fromRawData(Bytes.data(), Bytes.size()).split('\n')) {
+        QStringDecoder Utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString Word = QString(Utf8.decode(Line)).trimmed();
+        if (Utf8.hasError()) {
+            Whole = false;
+        } else if (!Word.isEmpty() && !Word.contains(u' ')) {
+            Words.insert(Word);
         }
     }
+    return Words;
 }
 
-QString TPersonalDictionary::WordsFile() const { return FFolder + QStringLiteral("/words.txt"); }
+// Holds the folder's lock while it is in scope: one instance at a time changes the words.
+class TFolderLock {
+public:
+    explicit TFolderLock(int Folder) : FFolder(Folder) { ::flock(FFolder, LOCK_EX); }
+    ~TFolderLock() { ::flock(FFolder, LOCK_UN); }
+    TFolderLock(const TFolderLock&) = delete;
+    TFolderLock& operator=(const TFolderLock&) = delete;
+
+private:
+    int FFolder;
+};
+}  // namespace
+
+TPersonalDictionary::TPersonalDictionary(const QString& Folder)
+    : FFolder(Folder), FHandle(OpenDataFolder(Folder))
+{
+    if (!FHandle.IsOpen()) {
+        return;
+    }
+    struct stat Status {};
+    FCheckingOn = ::fstatat(FHandle.Handle(), CheckingOffName, &Status, AT_SYMLINK_NOFOLLOW) != 0;
+    FWritable = ReadWords();
+}
+
+bool TPersonalDictionary::ReadWords()
+{
+    const std::optional<QByteArray> Bytes = WordsFileBytes(FHandle.Handle());
+    if (!Bytes) {
+        return false;
+    }
+    bool Whole = true;
+    FAdded.unite(WordsOf(*Bytes, Whole));
+    return Whole;
+}
+
+QString TPersonalDictionary::WordsFile() const { return FFolder + u'/' + QLatin1String(WordsName); }
 
 bool TPersonalDictionary::Accepts(const QString& Word) const
 {
@@ -47,10 +119,24 @@ bool TPersonalDictionary::Accepts(const QString& Word) const
 void TPersonalDictionary::Add(const QString& Word)
 {
     FAdded.insert(Word);
-    QStringList Words(FAdded.begin(), FAdded.end());
-    Words.sort();
-    QDir().mkpath(FFolder);
-    WriteAtomically(WordsFile(), (Words.join(u'\n') + u'\n').toUtf8());
+    if (!FWritable) {
+        return;
+    }
+    const TFolderLock Lock(FHandle.Handle());
+    // Read again: another instance may have added words since.
+    std::optional<QByteArray> Bytes = WordsFileBytes(FHandle.Handle());
+    bool Whole = false;
+    const QSet<QString> Found = Bytes ? WordsOf(*Bytes, Whole) : QSet<QString>();
+    FAdded.unite(Found);
+    FWritable = Whole;
+    if (!FWritable || Found.contains(Word)) {
+        return;
+    }
+    if (!Bytes->isEmpty() && !Bytes->endsWith('\n')) {
+        Bytes->append('\n');
+    }
+    Bytes->append(Word.toUtf8() + '\n');
+    ReplaceFile(FHandle.Handle(), WordsName, {*Bytes}, 0600);
 }
 
 void TPersonalDictionary::Ignore(const QString& Word) { FIgnored.insert(Word); }
@@ -58,11 +144,12 @@ void TPersonalDictionary::Ignore(const QString& Word) { FIgnored.insert(Word); }
 void TPersonalDictionary::SetCheckingOn(bool On)
 {
     FCheckingOn = On;
-    const QString Marker = FFolder + QLatin1String(CheckingOffFile);
+    if (!FHandle.IsOpen()) {
+        return;
+    }
     if (On) {
-        QFile::remove(Marker);
+        ::unlinkat(FHandle.Handle(), CheckingOffName, 0);
     } else {
-        QDir().mkpath(FFolder);
-        WriteAtomically(Marker, QByteArray());
+        ReplaceFile(FHandle.Handle(), CheckingOffName, {}, 0600);
     }
 }

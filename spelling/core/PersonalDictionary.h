@@ -3,10 +3,19 @@
 #include <QSet>
 #include <QString>
 
+#include "Descriptor.h"
+
 // The user's own spelling choices, kept in a folder of the user's data: the words added to
-// the dictionary (one plain UTF-8 file, a word a line, read once and written atomically),
-// the words ignored until the program ends, and whether spelling is checked at all. A file
-// that is missing, unreadable or damaged counts as empty; nothing of it is ever an error.
+// the dictionary (one plain UTF-8 file, a word a line, mode 0600), the words ignored until
+// the program ends, and whether spelling is checked at all. Nothing of it is ever an error.
+//
+// The file is read as it is found: a missing one is empty. One that is no regular file, is
+// larger than any list of words, cannot be read or holds a line that is no UTF-8 (a word
+// saved by another editor) gives the words it plainly holds and is never written: the
+// program does not replace what it cannot read whole. Adding a word reads the file again
+// under a lock and adds the word to it, so that instances adding words at the same time keep
+// each other's. The folder and its files are reached through the folder's descriptor, never
+// through a link, and a folder of another user is not used.
 class TPersonalDictionary {
 public:
     explicit TPersonalDictionary(const QString& Folder);
@@ -26,8 +35,13 @@ public:
     QString WordsFile() const;
 
 private:
+    // Takes the file's words; false when the file is there but not the program's to write.
+    bool ReadWords();
+
     QString FFolder;
+    TDescriptor FHandle;
     QSet<QString> FAdded;
     QSet<QString> FIgnored;
     bool FCheckingOn = true;
+    bool FWritable = false;
 };
