@@ -108,6 +108,57 @@ const std::pair<const char*, const char*> ExpectedGlyphs[] = {
     {"WhiteButton", "color-white"},
 };
 
+// The symbols menu from top to bottom: each entry's name and caption; a separator has none.
+const std::pair<const char*, const char16_t*> ExpectedSymbols[] = {
+    {"GuillemetsSymbol", u"«» кавычки-ёлочки"},
+    {"LowQuotesSymbol", u"„“ кавычки-лапки"},
+    {"SymbolsSeparator1", nullptr},
+    {"EmDashSymbol", u"— тире"},
+    {"EnDashSymbol", u"– короткое тире"},
+    {"EllipsisSymbol", u"… многоточие"},
+    {"SymbolsSeparator2", nullptr},
+    {"NumeroSymbol", u"№ номер"},
+    {"SectionSymbol", u"§ параграф"},
+    {"DegreeSymbol", u"° градус"},
+    {"PlusMinusSymbol", u"± плюс-минус"},
+    {"TimesSymbol", u"× знак умножения"},
+    {"AlmostEqualSymbol", u"≈ примерно равно"},
+    {"NotEqualSymbol", u"≠ не равно"},
+    {"LessOrEqualSymbol", u"≤ меньше или равно"},
+    {"GreaterOrEqualSymbol", u"≥ больше или равно"},
+    {"RightArrowSymbol", u"→ стрелка вправо"},
+    {"LeftArrowSymbol", u"← стрелка влево"},
+    {"UpArrowSymbol", u"↑ стрелка вверх"},
+    {"DownArrowSymbol", u"↓ стрелка вниз"},
+    {"BulletSymbol", u"• маркер списка"},
+    {"HalfSymbol", u"½ одна вторая"},
+    {"QuarterSymbol", u"¼ одна четвёртая"},
+    {"ThreeQuartersSymbol", u"¾ три четверти"},
+    {"SquaredSymbol", u"² в квадрате"},
+    {"CubedSymbol", u"³ в кубе"},
+    {"SymbolsSeparator3", nullptr},
+    {"RoubleSymbol", u"₽ рубль"},
+    {"EuroSymbol", u"€ евро"},
+    {"DollarSymbol", u"$ доллар"},
+    {"PoundSymbol", u"£ фунт стерлингов"},
+    {"YenSymbol", u"¥ иена"},
+    {"CopyrightSymbol", u"© знак авторского права"},
+    {"RegisteredSymbol", u"® зарегистрированный знак"},
+    {"TrademarkSymbol", u"™ товарный знак"},
+};
+
+// The captions of the symbols menu's entries, in order.
+QStringList SymbolCaptions()
+{
+    QStringList Captions;
+    for (const auto& [Name, Caption] : ExpectedSymbols) {
+        if (Caption != nullptr) {
+            Captions << QString::fromUtf16(Caption);
+        }
+    }
+    return Captions;
+}
+
 // The glyph of the tool button or menu entry of that name.
 QIcon IconOf(const TMainForm* Form, const QString& Control)
 {
@@ -365,7 +416,7 @@ private slots:
         QCOMPARE(Left, 516);
         QCOMPARE(ToolButton("QuoteButton")->menu(), MenuNamed("QuoteMenu"));
         QCOMPARE(ToolButton("ColorButton")->menu(), MenuNamed("ColorsMenu"));
-        QCOMPARE(ToolButton("SymbolsButton")->menu(), nullptr);
+        QCOMPARE(ToolButton("SymbolsButton")->menu(), MenuNamed("SymbolsMenu"));
     }
 
     void menuEntries()
@@ -388,7 +439,17 @@ private slots:
                               QStringLiteral("Желтый"), QStringLiteral("Фиолетовый"),
                               QStringLiteral("Серый"), QStringLiteral("Коричневый"),
                               QStringLiteral("Светло-зеленый"), QStringLiteral("Белый")}));
-        QVERIFY(MenuNamed("SymbolsMenu")->actions().isEmpty());
+        QStringList Symbols;
+        for (const QAction* Action : MenuNamed("SymbolsMenu")->actions()) {
+            Symbols << (Action->isSeparator() ? QString() : Action->text());
+            QVERIFY(Action->isEnabled() && Action->shortcut().isEmpty());
+            QVERIFY(!Action->text().contains(u'&'));
+        }
+        QStringList Expected;
+        for (const auto& [Name, Caption] : ExpectedSymbols) {
+            Expected << (Caption != nullptr ? QString::fromUtf16(Caption) : QString());
+        }
+        QCOMPARE(Symbols, Expected);
     }
 
     // The window's icon is the program's, given once its first frame is drawn: drawn at every
@@ -550,16 +611,97 @@ private slots:
         QCOMPARE(Form->focusWidget(), &Form->Memo());
     }
 
-    // The symbols button has neither a command nor a menu.
-    void symbolsButtonInert()
+    void symbolsMenuOpens_data()
     {
+        QTest::addColumn<bool>("MainPartClicked");
+        QTest::newRow("the main part") << true;
+        QTest::newRow("the arrow") << false;
+    }
+
+    // The symbols button opens its menu from its main part, which has no other command, and
+    // from its arrow alike, leaving the text and the editor's focus as they were.
+    void symbolsMenuOpens()
+    {
+        QFETCH(bool, MainPartClicked);
         Set(Form->Memo(), QStringLiteral("a^b|c"));
-        QTest::mouseClick(ToolButton("SymbolsButton"), Qt::LeftButton, {},
-                          MainPart(ToolButton("SymbolsButton")));
-        QTest::mouseClick(ToolButton("SymbolsButton"), Qt::LeftButton, {},
-                          ArrowPart(ToolButton("SymbolsButton")));
-        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        QToolButton* Button = ToolButton("SymbolsButton");
+        QString Opened;
+        QTimer CloseMenu;
+        connect(&CloseMenu, &QTimer::timeout, this, [&] {
+            if (QWidget* Popup = QApplication::activePopupWidget()) {
+                Opened = Popup->objectName();
+                Popup->close();
+            }
+        });
+        CloseMenu.start(5);
+        QTest::mouseClick(Button, Qt::LeftButton, {},
+                          MainPartClicked ? MainPart(Button) : ArrowPart(Button));
+        QTRY_COMPARE(Opened, "SymbolsMenu");
         QCOMPARE(Get(Form->Memo()), QStringLiteral("a^b|c"));
+        QCOMPARE(Form->focusWidget(), &Form->Memo());
+    }
+
+    void symbolTyped_data()
+    {
+        QTest::addColumn<QString>("Entry");
+        QTest::addColumn<QString>("Before");
+        QTest::addColumn<QString>("After");
+        for (const auto& [Name, Caption] : ExpectedSymbols) {
+            if (Caption == nullptr) {
+                continue;
+            }
+            const QString Marks = QString::fromUtf16(Caption).section(' ', 0, 0);
+            const QString Opening = Marks.left(1);
+            const QString Closing = Marks.mid(1);
+            QTest::addRow("%s at the caret", Name) << Name << "one |two"
+                                                   << "one " + Opening + "|" + Closing + "two";
+            QTest::addRow("%s over a selection", Name)
+                << Name << "one ^two| three"
+                << (Closing.isEmpty() ? "one " + Opening + "| three"
+                                      : "one " + Opening + "two" + Closing + "| three");
+        }
+        QTest::newRow("a pair over a backward selection of several lines")
+            << "GuillemetsSymbol"
+            << "x|one\r\ntwo^ y" << QString::fromUtf16(u"x«one\r\ntwo»| y");
+        QTest::newRow("a dash over a selection of several lines")
+            << "EmDashSymbol"
+            << "x^one\r\ntwo| y" << QString::fromUtf16(u"x—| y");
+        QTest::newRow("a symbol in a wrapped paragraph's later row, inline")
+            << "NumeroSymbol" << QString(300, 'w') + " |x"
+            << QString(300, 'w') + QString::fromUtf16(u" №|x");
+    }
+
+    // A symbol, chosen in the open menu, is typed where the caret is, in place of the
+    // selection, never as a line of its own; a pair frames the selection, or takes the caret
+    // between its marks.
+    void symbolTyped()
+    {
+        QFETCH(QString, Entry);
+        QFETCH(QString, Before);
+        QFETCH(QString, After);
+        Form->Memo().setFixedWidth(300);
+        Set(Form->Memo(), Before);
+        WithMenuOpen(ToolButton("SymbolsButton"), [&](QMenu* Menu) {
+            QTest::mouseClick(Menu, Qt::LeftButton, {},
+                              Menu->actionGeometry(MainFormDriver::Action(Form, Entry)).center());
+        });
+        QCOMPARE(Get(Form->Memo()), After);
+    }
+
+    // A symbol is one step of the editor's own undo: the typing before it stays undoable and
+    // the undo takes back just the symbol.
+    void symbolUndoneAlone()
+    {
+        Set(Form->Memo(), QStringLiteral("|"));
+        QTest::keyClicks(&Form->Memo(), "word ");
+        Form->Memo().textCursor().clearSelection();
+        MainFormDriver::Action(Form, "GuillemetsSymbol")->trigger();
+        QCOMPARE(Get(Form->Memo()), QString::fromUtf16(u"word «|»"));
+        Form->Memo().undo();
+        QCOMPARE(Get(Form->Memo()), "word |");
+        QVERIFY(Form->Memo().document()->isUndoAvailable());
+        Form->Memo().undo();
+        QCOMPARE(Get(Form->Memo()), "|");
     }
 
     // Screen readers can announce every tool button, menu entry and the editing area.
@@ -575,11 +717,13 @@ private slots:
                 Nameless << Button->objectName();
             }
         }
-        for (QMenu* Menu : {MenuNamed("QuoteMenu"), MenuNamed("ColorsMenu")}) {
+        for (QMenu* Menu :
+             {MenuNamed("QuoteMenu"), MenuNamed("ColorsMenu"), MenuNamed("SymbolsMenu")}) {
             QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(Menu);
             QCOMPARE(Interface->childCount(), Menu->actions().size());
             for (int Entry = 0; Entry < Interface->childCount(); ++Entry) {
-                if (Interface->child(Entry)->text(QAccessible::Name).isEmpty()) {
+                if (Interface->child(Entry)->role() != QAccessible::Separator &&
+                    Interface->child(Entry)->text(QAccessible::Name).isEmpty()) {
                     Nameless << Menu->actions().at(Entry)->objectName();
                 }
             }
@@ -613,7 +757,7 @@ private slots:
                 QCOMPARE(Item->role(), QAccessible::Separator);
                 continue;
             }
-            const bool DropDown = Expected.Width == 36 && QString(Expected.Name) != "SymbolsButton";
+            const bool DropDown = Expected.Width == 36;
             QVERIFY2(Item->role() == (DropDown ? QAccessible::ButtonMenu : QAccessible::Button),
                      Expected.Name);
             QCOMPARE(Item->text(QAccessible::Name), QString::fromUtf16(Expected.Hint));
@@ -645,6 +789,8 @@ private slots:
                                              << "one|";
         QTest::newRow("show the colour menu") << "ColorButton" << ShowMenu << "ColorsMenu"
                                               << "one|";
+        QTest::newRow("press the symbols button") << "SymbolsButton" << Press << "SymbolsMenu"
+                                                  << "one|";
     }
 
     // An action called through the accessibility interface does what a click does, from the
@@ -697,6 +843,8 @@ private slots:
             << QStringList{"Красный",    "Зеленый", "Синий",      "Оранжевый",      "Желтый",
                            "Фиолетовый", "Серый",   "Коричневый", "Светло-зеленый", "Белый"}
             << 2 << "[color=blue]word[/color]|";
+        QTest::newRow("symbols menu")
+            << "SymbolsButton" << SymbolCaptions() << 0 << QString::fromUtf16(u"«word»|");
     }
 
     // While a drop-down menu is open, a screen reader finds it as the child of its button and
@@ -720,11 +868,18 @@ private slots:
             QCOMPARE(Opened->parent()->object(), Owner->object());
             QCOMPARE(Owner->indexOfChild(Opened), 0);
             QStringList Names;
+            QList<QAccessibleInterface*> Items;
             for (int Index = 0; Index < Opened->childCount(); ++Index) {
                 QAccessibleInterface* Entry = Opened->child(Index);
-                QCOMPARE(Entry->role(), QAccessible::MenuItem);
                 QCOMPARE(Entry->parent()->object(), Menu);
                 QCOMPARE(Opened->indexOfChild(Entry), Index);
+                const bool Separator = Menu->actions().at(Index)->isSeparator();
+                QCOMPARE(Entry->role(), Separator ? QAccessible::Separator : QAccessible::MenuItem);
+                QCOMPARE(Entry->actionInterface()->actionNames().isEmpty(), Separator);
+                if (Separator) {
+                    continue;
+                }
+                Items << Entry;
                 QVERIFY(Entry->actionInterface()->actionNames().contains(
                     QAccessibleActionInterface::pressAction()));
                 QCOMPARE(Opened->childAt(Entry->rect().center().x(), Entry->rect().center().y()),
@@ -733,7 +888,7 @@ private slots:
             }
             QCOMPARE(Names, Entries);
             if (Pressed >= 0) {
-                Opened->child(Pressed)->actionInterface()->doAction(
+                Items.at(Pressed)->actionInterface()->doAction(
                     QAccessibleActionInterface::pressAction());
                 QCOMPARE(Get(Form->Memo()), "^word|");
                 QTRY_VERIFY(!Menu->isVisible());  // closed by the press itself

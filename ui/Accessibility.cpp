@@ -126,7 +126,8 @@ private:
 };
 
 // An entry of a drop-down menu: named by its caption; pressing it closes the menu and runs
-// its command, as a click does, once the call has returned.
+// its command, as a click does, once the call has returned. A separator between groups of
+// entries is a separator, with nothing to press.
 class TMenuEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     TMenuEntryAccessible(QMenu* Menu, QAction* Entry) : FMenu(Menu), FEntry(Entry) {}
@@ -143,7 +144,10 @@ public:
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::Role role() const override
+    {
+        return FEntry->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+    }
 
     QString text(QAccessible::Text Kind) const override
     {
@@ -174,11 +178,14 @@ public:
                                                     : nullptr;
     }
 
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override
+    {
+        return FEntry->isSeparator() ? QStringList() : QStringList{pressAction()};
+    }
 
     void doAction(const QString& Action) override
     {
-        if (Action != pressAction()) {
+        if (Action != pressAction() || FEntry->isSeparator()) {
             return;
         }
         QMetaObject::invokeMethod(

@@ -218,6 +218,26 @@ void TBBMemo::InsertLine(int Line, const QString& Text)
     InsertUndoless(Cursor, Text + QStringLiteral("\r\n"));
 }
 
+void TBBMemo::TypeMarks(const QString& Opening, const QString& Closing)
+{
+    QTextCursor Cursor = textCursor();
+    const int Start = Cursor.selectionStart();
+    const int End = Cursor.selectionEnd();
+    Cursor.beginEditBlock();
+    if (!Closing.isEmpty() && Start != End) {
+        Cursor.setPosition(End);
+        Cursor.insertText(Closing);
+        Cursor.setPosition(Start);
+        Cursor.insertText(Opening);
+        Cursor.setPosition(End + int(Opening.size() + Closing.size()));
+    } else {
+        Cursor.insertText(Opening + Closing);
+        Cursor.setPosition(Cursor.position() - int(Closing.size()));
+    }
+    Cursor.endEditBlock();
+    setTextCursor(Cursor);
+}
+
 QString TBBMemo::WholeText() const { return FromEditorText(HeldText()); }
 
 void TBBMemo::ReplaceWholeText(QString Text) { TakeWholeText(ToEditorText(std::move(Text)), true); }

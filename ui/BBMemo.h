@@ -26,6 +26,11 @@ public:
     bool EachHeldPiece(const std::function<bool(QStringView Piece)>& Take) const override;
     void ReplaceWholeText(QString Text) override;
 
+    // Types a symbol as the user would: Opening replaces the selection; with a Closing
+    // mark too, the two frame a selection (the caret after the closing one) or, with none,
+    // take the caret between them. One step of the editor's own undo, which stays.
+    void TypeMarks(const QString& Opening, const QString& Closing);
+
     // As ReplaceWholeText, keeping every character, zero characters included: a text the
     // editor held before (a recovery journal's) comes back whole.
     void RestoreWholeText(QString Text);

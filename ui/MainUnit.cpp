@@ -39,8 +39,9 @@ constexpr int ButtonHeight = 22;
 }  // namespace
 
 // How a row of the control table shows: a tool button; a drop-down tool button whose arrow
-// opens the menu of the entries that follow it; an entry of that menu; a separator.
-enum class TControlKind { Button, DropDown, MenuEntry, Separator };
+// opens the menu of the entries that follow it (its whole face, where it has no command of
+// its own); an entry of that menu; a separator of the tool bar or of that menu.
+enum class TControlKind { Button, DropDown, MenuEntry, Separator, MenuSeparator };
 
 // One control of the tool bar or of a drop-down menu.
 struct TControlRow {
@@ -82,7 +83,43 @@ constexpr TControlRow ControlRows[] = {
     {"CenterButton", Button, u"По центру", "center", &Form::CenterButtonClick},
     {"RightButton", Button, u"По правому краю", "right", &Form::RightButtonClick},
     {"Separator5", Separator},
-    {"SymbolsButton", DropDown, u"Символы", "symbols"},
+    {"SymbolsButton", DropDown, u"Символы", "symbols", nullptr, "SymbolsMenu"},
+    // A symbol's caption begins with the characters it types: one, or the two of a pair.
+    {"GuillemetsSymbol", MenuEntry, u"«» кавычки-ёлочки", nullptr, &Form::SymbolClick},
+    {"LowQuotesSymbol", MenuEntry, u"„“ кавычки-лапки", nullptr, &Form::SymbolClick},
+    {"SymbolsSeparator1", MenuSeparator},
+    {"EmDashSymbol", MenuEntry, u"— тире", nullptr, &Form::SymbolClick},
+    {"EnDashSymbol", MenuEntry, u"– короткое тире", nullptr, &Form::SymbolClick},
+    {"EllipsisSymbol", MenuEntry, u"… многоточие", nullptr, &Form::SymbolClick},
+    {"SymbolsSeparator2", MenuSeparator},
+    {"NumeroSymbol", MenuEntry, u"№ номер", nullptr, &Form::SymbolClick},
+    {"SectionSymbol", MenuEntry, u"§ параграф", nullptr, &Form::SymbolClick},
+    {"DegreeSymbol", MenuEntry, u"° градус", nullptr, &Form::SymbolClick},
+    {"PlusMinusSymbol", MenuEntry, u"± плюс-минус", nullptr, &Form::SymbolClick},
+    {"TimesSymbol", MenuEntry, u"× знак умножения", nullptr, &Form::SymbolClick},
+    {"AlmostEqualSymbol", MenuEntry, u"≈ примерно равно", nullptr, &Form::SymbolClick},
+    {"NotEqualSymbol", MenuEntry, u"≠ не равно", nullptr, &Form::SymbolClick},
+    {"LessOrEqualSymbol", MenuEntry, u"≤ меньше или равно", nullptr, &Form::SymbolClick},
+    {"GreaterOrEqualSymbol", MenuEntry, u"≥ больше или равно", nullptr, &Form::SymbolClick},
+    {"RightArrowSymbol", MenuEntry, u"→ стрелка вправо", nullptr, &Form::SymbolClick},
+    {"LeftArrowSymbol", MenuEntry, u"← стрелка влево", nullptr, &Form::SymbolClick},
+    {"UpArrowSymbol", MenuEntry, u"↑ стрелка вверх", nullptr, &Form::SymbolClick},
+    {"DownArrowSymbol", MenuEntry, u"↓ стрелка вниз", nullptr, &Form::SymbolClick},
+    {"BulletSymbol", MenuEntry, u"• маркер списка", nullptr, &Form::SymbolClick},
+    {"HalfSymbol", MenuEntry, u"½ одна вторая", nullptr, &Form::SymbolClick},
+    {"QuarterSymbol", MenuEntry, u"¼ одна четвёртая", nullptr, &Form::SymbolClick},
+    {"ThreeQuartersSymbol", MenuEntry, u"¾ три четверти", nullptr, &Form::SymbolClick},
+    {"SquaredSymbol", MenuEntry, u"² в квадрате", nullptr, &Form::SymbolClick},
+    {"CubedSymbol", MenuEntry, u"³ в кубе", nullptr, &Form::SymbolClick},
+    {"SymbolsSeparator3", MenuSeparator},
+    {"RoubleSymbol", MenuEntry, u"₽ рубль", nullptr, &Form::SymbolClick},
+    {"EuroSymbol", MenuEntry, u"€ евро", nullptr, &Form::SymbolClick},
+    {"DollarSymbol", MenuEntry, u"$ доллар", nullptr, &Form::SymbolClick},
+    {"PoundSymbol", MenuEntry, u"£ фунт стерлингов", nullptr, &Form::SymbolClick},
+    {"YenSymbol", MenuEntry, u"¥ иена", nullptr, &Form::SymbolClick},
+    {"CopyrightSymbol", MenuEntry, u"© знак авторского права", nullptr, &Form::SymbolClick},
+    {"RegisteredSymbol", MenuEntry, u"® зарегистрированный знак", nullptr, &Form::SymbolClick},
+    {"TrademarkSymbol", MenuEntry, u"™ товарный знак", nullptr, &Form::SymbolClick},
     {"ColorButton", DropDown, u"Цвет", "color", &Form::ColorButtonClick, "ColorsMenu"},
     {"RedButton", MenuEntry, u"Красный", "color-red", &Form::RedButtonClick},
     {"GreenButton", MenuEntry, u"Зеленый", "color-green", &Form::GreenButtonClick},
@@ -102,10 +139,11 @@ constexpr bool EntriesFollowTheirMenus()
 {
     bool InMenu = false;
     for (const TControlRow& Row : ControlRows) {
-        if (Row.Kind == MenuEntry && !InMenu) {
+        const bool Entry = Row.Kind == MenuEntry || Row.Kind == MenuSeparator;
+        if (Entry && !InMenu) {
             return false;
         }
-        InMenu = Row.Kind == MenuEntry || (Row.Kind == DropDown && Row.Menu != nullptr);
+        InMenu = Entry || (Row.Kind == DropDown && Row.Menu != nullptr);
     }
     return true;
 }
@@ -121,6 +159,7 @@ int ItemWidth(TControlKind Kind)
         case Separator:
             return 8;
         case MenuEntry:
+        case MenuSeparator:
             break;
     }
     return 0;
@@ -225,17 +264,19 @@ void TMainForm::CreateControls()
             case MenuEntry:
                 Menu->addAction(CreateAction(Control));
                 break;
+            case MenuSeparator:
+                Menu->addSeparator()->setObjectName(QLatin1String(Control.Name));
+                break;
         }
     }
     Items->addStretch();
-    // The symbols menu has no entries and belongs to no button.
-    CreateMenu("SymbolsMenu");
 }
 
 QAction* TMainForm::CreateAction(const TControlRow& Row)
 {
     const QString Text = QString::fromUtf16(Row.Text);
-    auto* Action = new QAction(MainMenuImages.Icon(Row.Glyph), Text, this);
+    auto* Action =
+        new QAction(Row.Glyph != nullptr ? MainMenuImages.Icon(Row.Glyph) : QIcon(), Text, this);
     Action->setObjectName(QLatin1String(Row.Name));
     Action->setIconVisibleInMenu(true);
     if (Row.Kind != MenuEntry) {
@@ -268,6 +309,12 @@ void TMainForm::AddToolButton(const TControlRow& Row, QAction* Action, TPopupMen
         if (Menu != nullptr) {
             ToolButton->setMenu(Menu);
             ForgetHoverWhenMenuCloses(ToolButton, Menu);
+        }
+        if (Menu != nullptr && Row.Click == nullptr) {
+            // A button without a command of its own opens its menu from its main part too,
+            // once the click that pressed it is done.
+            connect(Action, &QAction::triggered, ToolButton, &QToolButton::showMenu,
+                    Qt::QueuedConnection);
         }
     }
     ToolBar->layout()->addWidget(ToolButton);
@@ -370,3 +417,10 @@ void TMainForm::GreyButtonClick(QObject*) { RunTag(TagCommands::Grey); }
 void TMainForm::BrownButtonClick(QObject*) { RunTag(TagCommands::Brown); }
 void TMainForm::LightGreenButtonClick(QObject*) { RunTag(TagCommands::LightGreen); }
 void TMainForm::WhiteButtonClick(QObject*) { RunTag(TagCommands::White); }
+
+void TMainForm::SymbolClick(QObject* Sender)
+{
+    // The characters before the caption's first space: one symbol, or the marks of a pair.
+    const QString Marks = qobject_cast<QAction*>(Sender)->text().section(u' ', 0, 0);
+    BBMemo->TypeMarks(Marks.left(1), Marks.mid(1));
+}

@@ -66,6 +66,8 @@ public:
     void BrownButtonClick(QObject* Sender);
     void LightGreenButtonClick(QObject* Sender);
     void WhiteButtonClick(QObject* Sender);
+    // Every entry of the symbols menu: types the symbol its caption begins with.
+    void SymbolClick(QObject* Sender);
 
 protected:
     void showEvent(QShowEvent* Event) override;
