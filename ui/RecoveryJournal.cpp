@@ -85,10 +85,10 @@ void TRecoveryJournal::TextChanged()
 void TRecoveryJournal::FollowChange(int Position, int Removed, int Added)
 {
     if (FCopiedTo < 0 || Position >= FCopiedTo) {
-        // No copy under way, or the change is in the part still to copy, which it takes.
+        // No copy under way, or the change is in the text still to copy, which it takes.
         return;
     }
-    // The part copied already misses the change: the copy goes on after it and is copied
+    // The text copied already misses the change: the copy goes on after it and is copied
     // again once it is written.
     FCopiedTo = Position + Removed <= FCopiedTo ? FCopiedTo + Added - Removed : Position + Added;
     FCopyStale = true;

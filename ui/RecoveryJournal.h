@@ -62,7 +62,7 @@ private:
     QTimer FLongest;  // started by the first change after a write: typing goes on
     // The copy of the text being made, as a saved document would hold it, in pieces that are
     // never copied again as the copy grows; the position it has reached, -1 when no copy is
-    // under way; whether a change has hit the part copied already.
+    // under way; whether a change has hit the text copied already.
     QList<QByteArray> FCopy;
     int FCopiedTo = -1;
     bool FCopyStale = false;
