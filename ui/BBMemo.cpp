@@ -302,25 +302,30 @@ QString TBBMemo::HeldText() const
     return document()->toRawText();
 }
 
-bool TBBMemo::EachHeldPiece(const std::function<bool(QStringView Piece)>& Take) const
+QString TBBMemo::HeldPiece(int& From, int Most) const
 {
-    // Pieces of the size that saving encodes at a time.
-    constexpr int Piece = int(Utf8PieceCharacters);
     const QTextDocument* Document = document();
     // The document counts one more character than its text: the last block's end.
     const int End = Document->characterCount() - 1;
+    int To = std::min(End, From + Most);
+    if (To < End && Document->characterAt(To - 1).isHighSurrogate()) {
+        --To;
+    }
     QTextCursor Range(const_cast<QTextDocument*>(Document));
+    Range.setPosition(From);
+    Range.setPosition(To, QTextCursor::KeepAnchor);
+    From = To;
+    return Range.selectedText();
+}
+
+bool TBBMemo::EachHeldPiece(const std::function<bool(QStringView Piece)>& Take) const
+{
+    // Pieces of the size that saving encodes at a time.
+    const int End = document()->characterCount() - 1;
     for (int From = 0; From < End;) {
-        int To = std::min(End, From + Piece);
-        if (To < End && Document->characterAt(To - 1).isHighSurrogate()) {
-            --To;
-        }
-        Range.setPosition(From);
-        Range.setPosition(To, QTextCursor::KeepAnchor);
-        if (!Take(Range.selectedText())) {
+        if (!Take(HeldPiece(From, int(Utf8PieceCharacters)))) {
             return false;
         }
-        From = To;
     }
     return true;
 }

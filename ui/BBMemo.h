@@ -24,6 +24,9 @@ public:
     QString WholeText() const override;
     QString HeldText() const override;
     bool EachHeldPiece(const std::function<bool(QStringView Piece)>& Take) const override;
+    // The text as the editor holds it from the position From on, at most Most characters and
+    // never cut between the halves of a character; From moves past it.
+    QString HeldPiece(int& From, int Most) const;
     void ReplaceWholeText(QString Text) override;
 
     // Types a symbol as the user would: Opening replaces the selection; with a Closing

@@ -113,21 +113,12 @@ void TRecoveryJournal::CopySlice()
     if (FCopiedTo < 0) {
         return;
     }
-    const QTextDocument* Document = FMemo.document();
     // The document counts one more character than its text: the last block's end.
-    const int End = Document->characterCount() - 1;
-    QTextCursor Range(FMemo.document());
+    const int End = FMemo.document()->characterCount() - 1;
     QElapsedTimer Slice;
     Slice.start();
     while (FCopiedTo < End) {
-        int To = std::min(End, FCopiedTo + SliceCharacters);
-        if (To < End && Document->characterAt(To - 1).isHighSurrogate()) {
-            --To;
-        }
-        Range.setPosition(FCopiedTo);
-        Range.setPosition(To, QTextCursor::KeepAnchor);
-        Append(FCopy, Utf8FromEditorText(Range.selectedText()));
-        FCopiedTo = To;
+        Append(FCopy, Utf8FromEditorText(FMemo.HeldPiece(FCopiedTo, SliceCharacters)));
         if (FCopiedTo < End && Slice.elapsed() >= SliceMs) {
             // A timer, not a posted call: the loop handles its other timers and input first.
             QTimer::singleShot(0, this, &TRecoveryJournal::CopySlice);
