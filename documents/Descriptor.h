@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "FileCalls.h"
+
 #include <unistd.h>
 
 // A file descriptor, closed when it goes out of scope.
@@ -50,7 +52,7 @@ inline bool WriteAllAt(int Handle, QByteArrayView Bytes, off_t At)
     const char* Data = Bytes.data();
     qsizetype Left = Bytes.size();
     while (Left > 0) {
-        const ssize_t Written = ::pwrite(Handle, Data, size_t(Left), At);
+        const ssize_t Written = FileCalls().WriteAt(Handle, Data, size_t(Left), At);
         if (Written < 0 && errno == EINTR) {
             continue;
         }
@@ -68,5 +70,5 @@ inline bool WriteAllAt(int Handle, QByteArrayView Bytes, off_t At)
 // file system that does not sync folders, is left as it is.
 inline bool SyncFolder(int Folder)
 {
-    return ::fsync(Folder) == 0 || errno == EBADF || errno == EINVAL;
+    return FileCalls().Sync(Folder) == 0 || errno == EBADF || errno == EINVAL;
 }

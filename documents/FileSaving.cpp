@@ -1,18 +1,16 @@
 #include "FileSaving.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
-#include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <optional>
 #include <vector>
 
 #include "Descriptor.h"
+#include "FileCalls.h"
 #include "FileFailures.h"
+#include "InterruptedSaves.h"
 #include "NewFile.h"
 #include "SystemText.h"
 
@@ -25,37 +23,34 @@
 
 namespace {
 
-// What the in-place path copies at a time, to its backup and back.
-constexpr qsizetype CopyChunk = 1 << 20;
+const char* const AccessListAttribute = "system.posix_acl_access";
 
-// Writes every byte from the start and makes it durable; false on any failure.
-bool WriteAndSync(int Handle, const TDocumentBytes& Bytes)
+// How many links a name may lead through, as the system allows.
+constexpr int MaximumLinks = 40;
+
+// What the in-place path writes between two notes in its record.
+constexpr qsizetype WriteChunk = 1 << 20;
+
+// Writes every byte from the start and makes it durable; false on any failure. A record of
+// the write, if any, is told after every chunk written.
+bool WriteAndSync(int Handle, const TDocumentBytes& Bytes, TSaveRecord* Record = nullptr)
 {
     off_t At = 0;
-    const bool Written = Bytes.EachPiece([Handle, &At](QByteArrayView Piece) {
-        const bool Done = WriteAllAt(Handle, Piece, At);
-        At += off_t(Piece.size());
-        return Done;
+    const bool Written = Bytes.EachPiece([Handle, Record, &At](QByteArrayView Piece) {
+        for (qsizetype From = 0; From < Piece.size(); From += WriteChunk) {
+            const QByteArrayView Chunk =
+                Piece.sliced(From, std::min(WriteChunk, Piece.size() - From));
+            if (!WriteAllAt(Handle, Chunk, At)) {
+                return false;
+            }
+            At += off_t(Chunk.size());
+            if (Record != nullptr) {
+                Record->Written();
+            }
+        }
+        return true;
     });
-    return Written && ::fsync(Handle) == 0;
-}
-
-// Copies the first Size bytes of one file into another from the start; false on any failure.
-bool CopyBytes(int From, int To, off_t Size)
-{
-    QByteArray Buffer(CopyChunk, Qt::Uninitialized);
-    for (off_t At = 0; At < Size;) {
-        const ssize_t Read =
-            ::pread(From, Buffer.data(), size_t(std::min<off_t>(CopyChunk, Size - At)), At);
-        if (Read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (Read <= 0 || !WriteAllAt(To, QByteArrayView(Buffer.constData(), Read), At)) {
-            return false;
-        }
-        At += Read;
-    }
-    return true;
+    return Written && FileCalls().Sync(Handle) == 0;
 }
 
 // The folder part and the name part of a path.
@@ -115,6 +110,9 @@ bool CopyAttributes(int From, int To)
     return true;
 }
 
+// True when the file has an access list beyond its mode.
+bool HasAccessList(int File) { return ::fgetxattr(File, AccessListAttribute, nullptr, 0) >= 0; }
+
 // The file being saved: opened through its name, links followed by the system, and checked
 // through what was opened, so that a name swapped after the checks cannot redirect the save.
 struct TExisting {
@@ -131,9 +129,13 @@ enum class TReplaced { Done, NotPossible };
 // one of them cannot be kept.
 bool TakeOver(int New, const TExisting& Existing)
 {
-    // The owner first: changing it clears the set-id bits, which the mode then puts back. The
-    // access list last: setting it sets the group bits to its mask, as the old file had them.
+    // The owner first: changing it clears the set-id bits, which the mode then puts back. An
+    // access list the new file took from the folder's default goes where the old file had
+    // none. The old access list last: setting it sets the group bits to its mask, as the old
+    // file had them.
+    const bool ListAdded = !HasAccessList(Existing.File.Handle()) && HasAccessList(New);
     return ::fchown(New, Existing.Status.st_uid, Existing.Status.st_gid) == 0 &&
+           (!ListAdded || ::fremovexattr(New, AccessListAttribute) == 0) &&
            ::fchmod(New, Existing.Status.st_mode & 07777) == 0 &&
            CopyAttributes(Existing.File.Handle(), New);
 }
@@ -194,48 +196,6 @@ TReplaced ReplaceAtomically(const QString& FileName, const TExisting& Existing,
     return TReplaced::Done;
 }
 
-// The copy of the old bytes that the in-place path keeps until the new ones are on the disk,
-// in the user's data folder; removed when it goes out of scope.
-class TBackup {
-public:
-    // Copies the file's first Size bytes; IsMade tells whether that succeeded.
-    TBackup(int File, off_t Size)
-    {
-        const QString Folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                               QStringLiteral("/saving");
-        if (!QDir().mkpath(Folder)) {
-            return;
-        }
-        ::chmod(QFile::encodeName(Folder).constData(), 0700);
-        FName = QFile::encodeName(Folder) + "/old-" + QByteArray::number(::getpid()) + '-' +
-                QByteArray::number(QRandomGenerator::global()->generate());
-        FHandle = ::open(FName.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
-        FMade = FHandle >= 0 && CopyBytes(File, FHandle, Size) && ::fsync(FHandle) == 0;
-    }
-    ~TBackup()
-    {
-        if (FHandle >= 0) {
-            ::close(FHandle);
-            if (!FKept) {
-                ::unlink(FName.constData());
-            }
-        }
-    }
-    TBackup(const TBackup&) = delete;
-    TBackup& operator=(const TBackup&) = delete;
-
-    bool IsMade() const { return FMade; }
-    int Handle() const { return FHandle; }
-    // Leaves the copy in the data folder: the old bytes are nowhere else.
-    void Keep() { FKept = true; }
-
-private:
-    QByteArray FName;
-    int FHandle = -1;
-    bool FMade = false;
-    bool FKept = false;
-};
-
 // True when the bytes plainly cannot be written where the file system cannot reserve room:
 // more than the disk has free for this user, with the file's own blocks given back.
 bool CannotFit(int Handle, const struct stat& Existing, qint64 Size)
@@ -274,18 +234,19 @@ void WriteInPlace(const TExisting& Existing, const TDocumentBytes& Bytes)
         FailWrite();
     }
     // A file the user may write but not read has no bytes to copy aside.
-    std::optional<TBackup> Backup;
+    TSaveRecord Record;
     if (Existing.Readable) {
-        Backup.emplace(File, OldSize);
-        if (!Backup->IsMade()) {
+        Record = TSaveRecord::OldBytes(File, OldSize);
+        if (!Record.IsMade()) {
             FailWrite();
         }
     }
-    if (!WriteAndSync(File, Bytes) || ::ftruncate(File, off_t(Size)) != 0 || ::fsync(File) != 0) {
-        // The old bytes go back; where even that fails, their copy stays in the data folder.
-        if (Backup && !(CopyBytes(Backup->Handle(), File, OldSize) &&
-                        ::ftruncate(File, OldSize) == 0 && ::fsync(File) == 0)) {
-            Backup->Keep();
+    if (!WriteAndSync(File, Bytes, &Record) || FileCalls().Truncate(File, off_t(Size)) != 0 ||
+        FileCalls().Sync(File) != 0) {
+        // The old bytes go back; where even that fails, their copy stays in the data folder,
+        // and the next start tries again.
+        if (Record.IsMade() && !Record.PutOldBytesBack(File)) {
+            Record.Keep();
         }
         ::fchmod(File, Existing.Status.st_mode & 07777);
         FailWrite();
@@ -294,45 +255,51 @@ void WriteInPlace(const TExisting& Existing, const TDocumentBytes& Bytes)
     ::fchmod(File, Existing.Status.st_mode & 07777);
 }
 
-// Saves to a name where no file is yet: through a link to nothing, the file it names; else a
-// new file, unnamed until whole, linked under the name, created as any program creates a
-// file (the mode through the umask and the folder's default access list).
-void CreateDocument(const QString& FileName, const QByteArray& Name, const TDocumentBytes& Bytes)
+// The name a link to nothing leads to, through every link in turn; the name itself where it
+// is no link. Empty, errno set, where the links loop.
+QByteArray FollowLinks(QByteArray Name)
 {
-    struct stat Link {};
-    if (::lstat(Name.constData(), &Link) == 0 && S_ISLNK(Link.st_mode)) {
-        TDescriptor File(::open(Name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-        if (!File.IsOpen()) {
-            FailCreate(FileName, SystemErrorText(errno));
+    for (int Hop = 0; Hop < MaximumLinks; ++Hop) {
+        struct stat Status {};
+        char Target[PATH_MAX];
+        if (::lstat(Name.constData(), &Status) != 0 || !S_ISLNK(Status.st_mode)) {
+            return Name;
         }
-        if (!WriteAndSync(File.Handle(), Bytes) || !File.Close()) {
-            FailWrite();
+        const ssize_t Length = ::readlink(Name.constData(), Target, sizeof Target);
+        if (Length <= 0 || Length >= ssize_t(sizeof Target)) {
+            errno = Length < 0 ? errno : ENAMETOOLONG;
+            return {};
         }
-        return;
+        const QByteArray Next(Target, Length);
+        Name = Next.startsWith('/') ? Next : FolderOf(Name) + '/' + Next;
+    }
+    errno = ELOOP;
+    return {};
+}
+
+// Saves to a name where no file is yet (or a link to nothing, which leads to that name): a
+// new file, made as any program makes one (the mode through the umask and the folder's
+// default access list), unnamed or under a temporary name until it is whole, then given the
+// name where it is free still. A file another program made there meanwhile is never replaced.
+void CreateDocument(const QString& FileName, const QByteArray& Given, const TDocumentBytes& Bytes)
+{
+    const QByteArray Name = FollowLinks(Given);
+    if (Name.isEmpty()) {
+        FailCreate(FileName, SystemErrorText(errno));
     }
     TDescriptor Folder(OpenFolder(FolderOf(Name)));
     if (!Folder.IsOpen()) {
         FailCreate(FileName, SystemErrorText(errno));
     }
     TNewFile New(Folder.Handle(), 0666);
-    if (New.Handle() < 0) {
-        // No unnamed files here: the file is made under its own name.
-        TDescriptor File(::openat(Folder.Handle(), BaseNameOf(Name).constData(),
-                                  O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0666));
-        if (!File.IsOpen()) {
-            FailCreate(FileName, SystemErrorText(errno));
-        }
-        if (!WriteAndSync(File.Handle(), Bytes) || !File.Close()) {
-            ::unlinkat(Folder.Handle(), BaseNameOf(Name).constData(), 0);
-            FailWrite();
-        }
-    } else {
-        if (!WriteAndSync(New.Handle(), Bytes)) {
-            FailWrite();
-        }
-        if (!New.LinkAs(Name)) {
-            FailCreate(FileName, SystemErrorText(errno));
-        }
+    if (New.Handle() < 0 && !New.MakeNamed(Name)) {
+        FailCreate(FileName, SystemErrorText(errno));
+    }
+    if (!WriteAndSync(New.Handle(), Bytes)) {
+        FailWrite();
+    }
+    if (!New.LinkAs(Name)) {
+        FailCreate(FileName, SystemErrorText(errno));
     }
     if (!SyncFolder(Folder.Handle())) {
         FailWrite();

@@ -4,8 +4,10 @@
 #include <climits>
 
 #include "Descriptor.h"
+#include "FileCalls.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +20,9 @@ QByteArray TemporaryName(const QByteArray& Name)
 {
     static constexpr char Letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray Result = '.' + BaseNameOf(Name) + '.';
+    // A name too long to take the letters around it is cut: the record of the file, not its
+    // name, tells a later start what to remove.
+    QByteArray Result = '.' + BaseNameOf(Name).left(NAME_MAX - TemporaryNameExtra) + '.';
     for (int Letter = 0; Letter < 6; ++Letter) {
         Result += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
     }
@@ -37,7 +41,7 @@ bool TemporaryNameFits(const QByteArray& Name)
 
 TNewFile::TNewFile(int Folder, mode_t Mode)
     : FFolder(Folder),
-      FFile(::openat(Folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, Mode)),
+      FFile(FileCalls().OpenUnnamed(Folder, Mode)),
       FMode(Mode),
       FUnnamed(FFile >= 0)
 {
@@ -45,26 +49,38 @@ TNewFile::TNewFile(int Folder, mode_t Mode)
 
 TNewFile::~TNewFile()
 {
+    RemoveTemporary();
     if (FFile >= 0) {
         ::close(FFile);
     }
-    if (!FName.isEmpty() && !FKept) {
-        ::unlinkat(FFolder, FName.constData(), 0);
+}
+
+void TNewFile::RemoveTemporary()
+{
+    struct stat Named {};
+    struct stat Made {};
+    if (!FName.isEmpty() &&
+        ::fstatat(FFolder, FName.constData(), &Named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::fstat(FFile, &Made) == 0 && Named.st_dev == Made.st_dev && Named.st_ino == Made.st_ino) {
+        FileCalls().Unlink(FFolder, FName.constData());
     }
+    FName.clear();
 }
 
 bool TNewFile::MakeNamed(const QByteArray& Name)
 {
     for (int Try = 0; FFile < 0 && Try < TemporaryNameTries; ++Try) {
         FName = TemporaryName(Name);
-        FFile = ::openat(FFolder, FName.constData(),
-                         O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, FMode);
+        FFile = FileCalls().OpenNew(FFolder, FName.constData(), O_WRONLY, FMode);
         if (FFile < 0) {
             FName.clear();
             if (errno != EEXIST) {
                 return false;
             }
         }
+    }
+    if (FFile >= 0) {
+        FRecord = TSaveRecord::Temporary(FFolder, FName, FFile);
     }
     return FFile >= 0;
 }
@@ -76,9 +92,10 @@ bool TNewFile::LinkTemporarily(const QByteArray& Name)
     }
     for (int Try = 0; Try < TemporaryNameTries; ++Try) {
         const QByteArray Temporary = TemporaryName(Name);
-        if (::linkat(AT_FDCWD, DescriptorPath(FFile).constData(), FFolder, Temporary.constData(),
-                     AT_SYMLINK_FOLLOW) == 0) {
+        if (FileCalls().Link(AT_FDCWD, DescriptorPath(FFile).constData(), FFolder,
+                             Temporary.constData(), AT_SYMLINK_FOLLOW) == 0) {
             FName = Temporary;
+            FRecord = TSaveRecord::Temporary(FFolder, FName, FFile);
             return true;
         }
         if (errno != EEXIST) {
@@ -90,16 +107,29 @@ bool TNewFile::LinkTemporarily(const QByteArray& Name)
 
 bool TNewFile::LinkAs(const QByteArray& Name)
 {
-    return ::linkat(AT_FDCWD, DescriptorPath(FFile).constData(), FFolder,
-                    BaseNameOf(Name).constData(), AT_SYMLINK_FOLLOW) == 0;
+    const QByteArray Base = BaseNameOf(Name);
+    if (FUnnamed) {
+        return FileCalls().Link(AT_FDCWD, DescriptorPath(FFile).constData(), FFolder,
+                                Base.constData(), AT_SYMLINK_FOLLOW) == 0;
+    }
+    if (FileCalls().Rename(FFolder, FName.constData(), FFolder, Base.constData(),
+                           RENAME_NOREPLACE) == 0) {
+        FName.clear();
+        return true;
+    }
+    // A file system that cannot rename without replacing may still link; the temporary name
+    // then goes with this file.
+    return errno == EINVAL &&
+           FileCalls().Link(FFolder, FName.constData(), FFolder, Base.constData(), 0) == 0;
 }
 
 bool TNewFile::RenameOver(const QByteArray& Name)
 {
-    if (::renameat(FFolder, FName.constData(), FFolder, BaseNameOf(Name).constData()) != 0) {
+    if (FileCalls().Rename(FFolder, FName.constData(), FFolder, BaseNameOf(Name).constData(), 0) !=
+        0) {
         return false;
     }
-    FKept = true;
+    FName.clear();
     return true;
 }
 
@@ -117,6 +147,6 @@ bool ReplaceFile(int Folder, const QByteArray& Name, const QList<QByteArray>& Pi
         At += off_t(Piece.size());
     }
     // The umask and a default access list of the folder take nothing from the mode asked for.
-    return ::fchmod(New.Handle(), Mode) == 0 && ::fsync(New.Handle()) == 0 &&
+    return ::fchmod(New.Handle(), Mode) == 0 && FileCalls().Sync(New.Handle()) == 0 &&
            New.LinkTemporarily(Name) && New.RenameOver(Name) && SyncFolder(Folder);
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include "InterruptedSaves.h"
+
 #include <sys/types.h>
 
 // The name under which the system reopens a descriptor, links and all resolved.
@@ -18,7 +20,8 @@ bool TemporaryNameFits(const QByteArray& Name);
 // again unless kept) where the file system has no unnamed files. A named one takes a
 // temporary name of the program's own pattern, "." before the name and "." and six letters
 // after, made with O_EXCL: it never opens a file that was there already, and only a name
-// it made is ever removed.
+// it made, still naming the file it made, is ever removed. While it has a temporary name,
+// a record of it lets the next start remove it should the program be killed.
 class TNewFile {
 public:
     TNewFile(int Folder, mode_t Mode);
@@ -34,19 +37,23 @@ public:
     // Gives the written file a temporary name beside Name; false when that fails.
     bool LinkTemporarily(const QByteArray& Name);
 
-    // Links the unnamed file under the name itself; false (errno set) when that fails.
+    // Gives the file the name itself where no file has it; false (errno set) when that fails,
+    // EEXIST where the name is taken.
     bool LinkAs(const QByteArray& Name);
 
     // Renames the temporary name over the name; false (errno set) when that fails.
     bool RenameOver(const QByteArray& Name);
 
 private:
+    // Removes the temporary name if it still names this file.
+    void RemoveTemporary();
+
     int FFolder;
     int FFile = -1;
     mode_t FMode = 0;
     bool FUnnamed = false;
-    bool FKept = false;
     QByteArray FName;
+    TSaveRecord FRecord;
 };
 
 // Replaces the file Name of the folder atomically by the pieces' bytes, one after another,

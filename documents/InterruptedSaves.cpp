@@ -1,0 +1,332 @@
+#include "InterruptedSaves.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <algorithm>
+#include <climits>
+
+#include "DataFolder.h"
+#include "FileCalls.h"
+#include "NewFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+const QByteArray RecordEnding = ".record";
+const QByteArray OldBytesEnding = ".old";
+const QByteArray TemporaryKind = "temporary";
+const QByteArray OldBytesKind = "old-bytes";
+// What a record may hold: its kind, the file's device and inode, and its path.
+constexpr qint64 LargestRecord = 3 * 32 + PATH_MAX;
+// How long after the last write the save recorded the file may have been changed by that
+// write still: a kill in the middle of a write leaves a time a little past the record's.
+constexpr time_t WriteSlack = 2;
+// What is copied at a time, aside and back.
+constexpr qsizetype CopyChunk = 1 << 20;
+
+QString SavingFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/saving");
+}
+
+QByteArray NewId() { return QByteArray::number(QRandomGenerator::global()->generate64(), 16); }
+
+// The path of what a folder's descriptor opened, links resolved.
+QByteArray FolderPath(int Folder)
+{
+    char Resolved[PATH_MAX];
+    const ssize_t Length =
+        ::readlink(DescriptorPath(Folder).constData(), Resolved, sizeof Resolved);
+    return Length > 0 && Length < ssize_t(sizeof Resolved) ? QByteArray(Resolved, Length)
+                                                           : QByteArray();
+}
+
+// Copies the first Size bytes of one file into another from the start; false on any failure.
+bool CopyBytes(int From, int To, off_t Size)
+{
+    QByteArray Buffer(CopyChunk, Qt::Uninitialized);
+    for (off_t At = 0; At < Size;) {
+        const ssize_t Read =
+            ::pread(From, Buffer.data(), size_t(std::min<off_t>(CopyChunk, Size - At)), At);
+        if (Read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (Read <= 0 || !WriteAllAt(To, QByteArrayView(Buffer.constData(), Read), At)) {
+            return false;
+        }
+        At += Read;
+    }
+    return true;
+}
+
+// A file of the saving folder opened and locked without waiting, never through a link and
+// only when it is this user's regular file; -1 otherwise, and while a running save holds it.
+int OpenUnheld(int Folder, const QByteArray& Name)
+{
+    TDescriptor File(
+        ::openat(Folder, Name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat Status {};
+    if (!File.IsOpen() || ::fstat(File.Handle(), &Status) != 0 || !S_ISREG(Status.st_mode) ||
+        Status.st_uid != ::geteuid() || ::flock(File.Handle(), LOCK_EX | LOCK_NB) != 0) {
+        return -1;
+    }
+    return File.Release();
+}
+
+// Publishes a record under Name, locked before it has its name and whole when it has it.
+int Publish(int Folder, const QByteArray& Name, const QByteArray& Content, bool Durable)
+{
+    TDescriptor File(FileCalls().OpenUnnamed(Folder, 0600));
+    const bool Unnamed = File.IsOpen();
+    const QByteArray Temporary = '.' + Name + ".new";
+    if (!Unnamed) {
+        File.Reset(FileCalls().OpenNew(Folder, Temporary.constData(), O_RDWR, 0600));
+    }
+    if (!File.IsOpen()) {
+        return -1;
+    }
+    const bool Published =
+        ::flock(File.Handle(), LOCK_EX | LOCK_NB) == 0 && WriteAllAt(File.Handle(), Content, 0) &&
+        (!Durable || FileCalls().Sync(File.Handle()) == 0) &&
+        (Unnamed ? FileCalls().Link(AT_FDCWD, DescriptorPath(File.Handle()).constData(), Folder,
+                                    Name.constData(), AT_SYMLINK_FOLLOW) == 0
+                 : FileCalls().Rename(Folder, Temporary.constData(), Folder, Name.constData(),
+                                      RENAME_NOREPLACE) == 0) &&
+        (!Durable || SyncFolder(Folder));
+    if (!Published) {
+        if (!Unnamed) {
+            FileCalls().Unlink(Folder, Temporary.constData());
+        }
+        return -1;
+    }
+    return File.Release();
+}
+
+QByteArray RecordContent(const QByteArray& Kind, const struct stat& File, const QByteArray& Path)
+{
+    return Kind + '\n' + QByteArray::number(quint64(File.st_dev)) + '\n' +
+           QByteArray::number(quint64(File.st_ino)) + '\n' + Path;
+}
+
+// A record read back: what it names, and whether it is whole.
+struct TRecorded {
+    QByteArray Kind;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    QByteArray Path;
+    struct stat Status {};
+};
+
+bool ReadRecord(int Record, TRecorded& Recorded)
+{
+    if (::fstat(Record, &Recorded.Status) != 0 || Recorded.Status.st_size > LargestRecord) {
+        return false;
+    }
+    QByteArray Content(Recorded.Status.st_size, Qt::Uninitialized);
+    if (::pread(Record, Content.data(), size_t(Content.size()), 0) != Content.size()) {
+        return false;
+    }
+    const QList<QByteArray> Lines = Content.split('\n');
+    if (Lines.size() < 4) {
+        return false;
+    }
+    bool DeviceRead = false;
+    bool InodeRead = false;
+    Recorded.Kind = Lines[0];
+    Recorded.Device = dev_t(Lines[1].toULongLong(&DeviceRead));
+    Recorded.Inode = ino_t(Lines[2].toULongLong(&InodeRead));
+    // The path is the rest, newlines and all.
+    Recorded.Path = Content.mid(Lines[0].size() + Lines[1].size() + Lines[2].size() + 3);
+    return DeviceRead && InodeRead && Recorded.Path.startsWith('/');
+}
+
+bool SameFile(const struct stat& Status, const TRecorded& Recorded)
+{
+    return Status.st_dev == Recorded.Device && Status.st_ino == Recorded.Inode;
+}
+
+// Removes a temporary file a killed save left, if it is still the file it made.
+void RemoveTemporary(const TRecorded& Recorded)
+{
+    const qsizetype Slash = Recorded.Path.lastIndexOf('/');
+    const QByteArray Name = Recorded.Path.mid(Slash + 1);
+    const TDescriptor Folder(::open(Slash == 0 ? "/" : Recorded.Path.left(Slash).constData(),
+                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat Status {};
+    if (Folder.IsOpen() && Name.startsWith('.') &&
+        ::fstatat(Folder.Handle(), Name.constData(), &Status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(Status.st_mode) && SameFile(Status, Recorded)) {
+        FileCalls().Unlink(Folder.Handle(), Name.constData());
+    }
+}
+
+bool PutBack(int OldBytes, int File)
+{
+    struct stat Old {};
+    return ::fstat(OldBytes, &Old) == 0 && CopyBytes(OldBytes, File, Old.st_size) &&
+           FileCalls().Truncate(File, Old.st_size) == 0 && FileCalls().Sync(File) == 0;
+}
+
+// Puts the old bytes back into a file whose in-place write was killed, if the file is still
+// as the kill left it; true when it did.
+bool Heal(int Folder, const QByteArray& Id, const TRecorded& Recorded)
+{
+    const TDescriptor File(
+        ::open(Recorded.Path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const TDescriptor OldBytes(OpenUnheld(Folder, Id + OldBytesEnding));
+    struct stat Status {};
+    return File.IsOpen() && OldBytes.IsOpen() && ::fstat(File.Handle(), &Status) == 0 &&
+           S_ISREG(Status.st_mode) && SameFile(Status, Recorded) &&
+           Status.st_mtim.tv_sec <= Recorded.Status.st_mtim.tv_sec + WriteSlack &&
+           PutBack(OldBytes.Handle(), File.Handle());
+}
+
+// The names in the folder, read through its descriptor.
+QList<QByteArray> Names(int Folder)
+{
+    QList<QByteArray> Result;
+    DIR* Listing = ::fdopendir(::fcntl(Folder, F_DUPFD_CLOEXEC, 0));
+    if (Listing == nullptr) {
+        return Result;
+    }
+    ::rewinddir(Listing);
+    while (const dirent* Entry = ::readdir(Listing)) {
+        const QByteArray Name(Entry->d_name);
+        if (Name != "." && Name != "..") {
+            Result << Name;
+        }
+    }
+    ::closedir(Listing);
+    return Result;
+}
+}  // namespace
+
+TSaveRecord& TSaveRecord::operator=(TSaveRecord&& Other) noexcept
+{
+    Remove();
+    FFolder.Reset(Other.FFolder.Release());
+    FRecord.Reset(Other.FRecord.Release());
+    FOldBytes.Reset(Other.FOldBytes.Release());
+    FName = std::move(Other.FName);
+    FKept = Other.FKept;
+    return *this;
+}
+
+TSaveRecord::~TSaveRecord() { Remove(); }
+
+void TSaveRecord::Remove()
+{
+    if (!FRecord.IsOpen() || FKept) {
+        return;
+    }
+    // The record first: old bytes without their record are never put back.
+    FileCalls().Unlink(FFolder.Handle(), (FName + RecordEnding).constData());
+    if (FOldBytes.IsOpen()) {
+        FileCalls().Unlink(FFolder.Handle(), (FName + OldBytesEnding).constData());
+    }
+    FRecord.Reset(-1);
+}
+
+TSaveRecord TSaveRecord::Temporary(int Folder, const QByteArray& Name, int Handle)
+{
+    TSaveRecord Record;
+    struct stat Status {};
+    const QByteArray Path = FolderPath(Folder);
+    Record.FFolder.Reset(OpenDataFolder(SavingFolder()));
+    if (Path.isEmpty() || !Record.FFolder.IsOpen() || ::fstat(Handle, &Status) != 0) {
+        return {};
+    }
+    Record.FName = NewId();
+    Record.FRecord.Reset(Publish(
+        Record.FFolder.Handle(), Record.FName + RecordEnding,
+        RecordContent(TemporaryKind, Status, (Path == "/" ? QByteArray() : Path) + '/' + Name),
+        false));
+    return Record;
+}
+
+TSaveRecord TSaveRecord::OldBytes(int File, off_t Size)
+{
+    TSaveRecord Record;
+    struct stat Status {};
+    const QByteArray Path = FolderPath(File);
+    Record.FFolder.Reset(OpenDataFolder(SavingFolder()));
+    if (Path.isEmpty() || !Record.FFolder.IsOpen() || ::fstat(File, &Status) != 0) {
+        return {};
+    }
+    const int Folder = Record.FFolder.Handle();
+    Record.FName = NewId();
+    const QByteArray OldName = Record.FName + OldBytesEnding;
+    Record.FOldBytes.Reset(FileCalls().OpenNew(Folder, OldName.constData(), O_RDWR, 0600));
+    if (!Record.FOldBytes.IsOpen()) {
+        return {};
+    }
+    const int Old = Record.FOldBytes.Handle();
+    if (::flock(Old, LOCK_EX | LOCK_NB) != 0 || !CopyBytes(File, Old, Size) ||
+        FileCalls().Sync(Old) != 0) {
+        FileCalls().Unlink(Folder, OldName.constData());
+        return {};
+    }
+    Record.FRecord.Reset(Publish(Folder, Record.FName + RecordEnding,
+                                 RecordContent(OldBytesKind, Status, Path), true));
+    if (!Record.FRecord.IsOpen()) {
+        FileCalls().Unlink(Folder, OldName.constData());
+        return {};
+    }
+    return Record;
+}
+
+void TSaveRecord::Written() { ::futimens(FRecord.Handle(), nullptr); }
+
+bool TSaveRecord::PutOldBytesBack(int File) const { return PutBack(FOldBytes.Handle(), File); }
+
+TInterruptedSaves FinishInterruptedSaves()
+{
+    TInterruptedSaves Result;
+    const TDescriptor Folder(OpenDataFolder(SavingFolder()));
+    if (!Folder.IsOpen()) {
+        return Result;
+    }
+    const int Saving = Folder.Handle();
+    for (const QByteArray& Name : Names(Saving)) {
+        if (!Name.endsWith(RecordEnding) || Name.startsWith('.')) {
+            continue;
+        }
+        const TDescriptor Record(OpenUnheld(Saving, Name));
+        TRecorded Recorded;
+        if (!Record.IsOpen()) {
+            continue;
+        }
+        const QByteArray Id = Name.chopped(RecordEnding.size());
+        if (ReadRecord(Record.Handle(), Recorded) && Recorded.Kind == OldBytesKind) {
+            if (!Heal(Saving, Id, Recorded)) {
+                Result.CopiesKept << QFile::decodeName(FolderPath(Saving) + '/' + Id +
+                                                       OldBytesEnding);
+                continue;
+            }
+            Result.Healed << QFile::decodeName(Recorded.Path);
+        } else if (Recorded.Kind == TemporaryKind) {
+            RemoveTemporary(Recorded);
+        }
+        FileCalls().Unlink(Saving, Name.constData());
+        FileCalls().Unlink(Saving, (Id + OldBytesEnding).constData());
+    }
+    // What no record names any more, or never named: old bytes whose write ended, records
+    // killed before they had their names.
+    for (const QByteArray& Name : Names(Saving)) {
+        const QByteArray Id = Name.startsWith('.') ? QByteArray() : Name.left(Name.indexOf('.'));
+        struct stat Status {};
+        const bool Recorded = !Id.isEmpty() && ::fstatat(Saving, (Id + RecordEnding).constData(),
+                                                         &Status, AT_SYMLINK_NOFOLLOW) == 0;
+        const TDescriptor Unheld(Recorded ? -1 : OpenUnheld(Saving, Name));
+        if (Unheld.IsOpen()) {
+            FileCalls().Unlink(Saving, Name.constData());
+        }
+    }
+    return Result;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+// File calls for tests: each call recorded in order with what it touched, and file systems
+// without unnamed files, or with a temporary name taken, played on demand.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QByteArray>
+#include <QFile>
+#include <QStringList>
+
+#include "FileCalls.h"
+#include "NewFile.h"
+
+class TRecordingFileCalls : public TFileCalls {
+public:
+    // The calls that touched something under Folder, as "call what": "sync file",
+    // "link temporary", "rename over name", "write old bytes"... A run of writes to the same
+    // thing is one entry.
+    QStringList Calls;
+    QByteArray Folder;
+    // Refuses unnamed files, as file systems without O_TMPFILE do.
+    bool NoUnnamedFiles = false;
+    // Makes a file of another program under the first temporary name asked for, first.
+    bool TemporaryNameTaken = false;
+
+    int OpenUnnamed(int InFolder, mode_t Mode) override
+    {
+        if (NoUnnamedFiles) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        const int Handle = TFileCalls::OpenUnnamed(InFolder, Mode);
+        Note("unnamed", WhatIs(DescriptorPath(InFolder)));
+        return Handle;
+    }
+    int OpenNew(int InFolder, const char* Name, int Flags, mode_t Mode) override
+    {
+        const QByteArray Path = Resolved(InFolder) + '/' + Name;
+        if (TemporaryNameTaken && Name[0] == '.' && !Path.contains("/saving/")) {
+            TemporaryNameTaken = false;
+            QFile Planted(QFile::decodeName(Path));
+            if (Planted.open(QIODevice::WriteOnly)) {
+                Planted.write("another program's file");
+            }
+        }
+        Note("new", WhatIs(Path));
+        return TFileCalls::OpenNew(InFolder, Name, Flags, Mode);
+    }
+    ssize_t WriteAt(int Handle, const void* Bytes, size_t Size, off_t At) override
+    {
+        Note("write", WhatIs(DescriptorPath(Handle)));
+        return TFileCalls::WriteAt(Handle, Bytes, Size, At);
+    }
+    int Sync(int Handle) override
+    {
+        Note("sync", WhatIs(DescriptorPath(Handle)));
+        return TFileCalls::Sync(Handle);
+    }
+    int Truncate(int Handle, off_t Size) override
+    {
+        Note("truncate", WhatIs(DescriptorPath(Handle)));
+        return TFileCalls::Truncate(Handle, Size);
+    }
+    int Link(int FromFolder, const char* From, int ToFolder, const char* To, int Flags) override
+    {
+        Note("link", WhatIs(Resolved(ToFolder) + '/' + To));
+        return TFileCalls::Link(FromFolder, From, ToFolder, To, Flags);
+    }
+    int Rename(int FromFolder, const char* From, int ToFolder, const char* To,
+               unsigned Flags) override
+    {
+        Note(Flags == 0 ? "rename over" : "rename to", WhatIs(Resolved(ToFolder) + '/' + To));
+        return TFileCalls::Rename(FromFolder, From, ToFolder, To, Flags);
+    }
+    int Unlink(int InFolder, const char* Name) override
+    {
+        Note("unlink", WhatIs(Resolved(InFolder) + '/' + Name));
+        return TFileCalls::Unlink(InFolder, Name);
+    }
+
+private:
+    static QByteArray Resolved(int Handle)
+    {
+        char Path[4096];
+        const ssize_t Length = ::readlink(DescriptorPath(Handle).constData(), Path, sizeof Path);
+        return Length > 0 ? QByteArray(Path, Length) : QByteArray();
+    }
+
+    // What a path (or a descriptor's) is: the saved file's folder, the data folder's saving
+    // folder, a record, a copy of old bytes, a temporary name, a new file, the name itself.
+    QString WhatIs(const QByteArray& Given) const
+    {
+        const QByteArray Path =
+            Given.startsWith("/proc/") ? Resolved(Given.mid(14).toInt()) : Given;
+        struct stat Status {};
+        const bool Folder_ = ::stat(Path.constData(), &Status) == 0 && S_ISDIR(Status.st_mode);
+        if (Path.contains("/saving")) {
+            return Folder_                                                   ? "saving folder"
+                   : Path.contains(".record") || Path.endsWith(" (deleted)") ? "record"
+                   : Path.endsWith(".old")                                   ? "old bytes"
+                                                                             : "saving folder file";
+        }
+        if (!Path.startsWith(Folder + '/') && Path != Folder) {
+            return QString();
+        }
+        const QByteArray Name = Path.mid(Path.lastIndexOf('/') + 1);
+        return Folder_                       ? "folder"
+               : Path.endsWith(" (deleted)") ? "file"
+               : Name.startsWith('.')        ? "temporary"
+                                             : "name";
+    }
+
+    void Note(const char* Call, const QString& What)
+    {
+        if (What.isEmpty()) {
+            return;
+        }
+        const QString Entry = QString::fromLatin1(Call) + u' ' + What;
+        if (Calls.isEmpty() || Calls.last() != Entry || !Entry.startsWith("write")) {
+            Calls << Entry;
+        }
+    }
+};

@@ -1,0 +1,270 @@
+// What a save puts on the disk and in what order, with and without unnamed files, and what
+// a save killed or failing midway leaves: nothing under the file's name but a whole file,
+// and nothing the next start does not finish.
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+#include "ChildProcess.h"
+#include "FileSaving.h"
+#include "InterruptedSaves.h"
+#include "RecordingFileCalls.h"
+
+namespace {
+const QByteArray OldText = "old text";
+const QByteArray NewText = "the new text\r\n";
+
+void WriteBytes(const QString& Path, const QByteArray& Bytes)
+{
+    QFile File(Path);
+    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size()) {
+        QFAIL(qPrintable("cannot write " + Path));
+    }
+}
+
+QByteArray ReadBytes(const QString& Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("(missing)");
+}
+
+// How a case's folder is made: the name saved to, and what else is in the folder.
+enum class TSetup { OwnFile, TwoNames, NoFile, LinkToNothing };
+
+// Makes the case's folder; gives the name saved to.
+QString SetUp(TSetup Setup, const QString& Folder)
+{
+    const QString Name = Folder + "/post.bbc";
+    switch (Setup) {
+        case TSetup::OwnFile:
+            WriteBytes(Name, OldText);
+            break;
+        case TSetup::TwoNames:
+            WriteBytes(Name, OldText);
+            if (::link(QFile::encodeName(Name).constData(),
+                       QFile::encodeName(Folder + "/other.bbc").constData()) != 0) {
+                return QStringLiteral("(no second name)");
+            }
+            break;
+        case TSetup::NoFile:
+            break;
+        case TSetup::LinkToNothing:
+            QFile::link("post.bbc", Folder + "/link.bbc");
+            return Folder + "/link.bbc";
+    }
+    return Name;
+}
+
+// The folder's names, the hidden ones too.
+QStringList Entries(const QString& Folder)
+{
+    return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+QString SavingFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/saving";
+}
+
+// How many bytes a process has written.
+qint64 WrittenBy(pid_t Process)
+{
+    QFile Io(QStringLiteral("/proc/%1/io").arg(Process));
+    if (!Io.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& Line : Io.readAll().split('\n')) {
+        if (Line.startsWith("wchar:")) {
+            return Line.mid(6).trimmed().toLongLong();
+        }
+    }
+    return -1;
+}
+}  // namespace
+
+class TSaveDurabilityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QDir(SavingFolder()).removeRecursively();
+    }
+
+    void cleanup() { QDir(SavingFolder()).removeRecursively(); }
+
+    void callOrder_data()
+    {
+        QTest::addColumn<TSetup>("Setup");
+        QTest::addColumn<bool>("NoUnnamedFiles");
+        QTest::addColumn<QStringList>("Expected");
+        // The new file is synced before it has a name; the folder after the rename.
+        QTest::newRow("atomic")
+            << TSetup::OwnFile << false
+            << QStringList{
+                   "unnamed folder",        "write file",   "sync file",   "link temporary",
+                   "unnamed saving folder", "write record", "link record", "rename over name",
+                   "sync folder",           "unlink record"};
+        QTest::newRow("atomic without unnamed files")
+            << TSetup::OwnFile << true
+            << QStringList{"new temporary",    "new record",      "write record",
+                           "rename to record", "write temporary", "sync temporary",
+                           "rename over name", "sync folder",     "unlink record"};
+        // The old bytes and their record are on the disk before the file's first byte
+        // changes; the record goes before the old bytes.
+        QTest::newRow("in place") << TSetup::TwoNames << false
+                                  << QStringList{"new old bytes",  "write old bytes",
+                                                 "sync old bytes", "unnamed saving folder",
+                                                 "write record",   "sync record",
+                                                 "link record",    "sync saving folder",
+                                                 "write name",     "sync name",
+                                                 "truncate name",  "sync name",
+                                                 "unlink record",  "unlink old bytes"};
+        QTest::newRow("new file") << TSetup::NoFile << false
+                                  << QStringList{"unnamed folder", "write file", "sync file",
+                                                 "link name", "sync folder"};
+        QTest::newRow("new file without unnamed files")
+            << TSetup::NoFile << true
+            << QStringList{"new temporary",    "new record",      "write record",
+                           "rename to record", "write temporary", "sync temporary",
+                           "rename to name",   "sync folder",     "unlink record"};
+    }
+
+    // The system calls of a save, in order, as a recording seam sees them.
+    void callOrder()
+    {
+        QFETCH(TSetup, Setup);
+        QFETCH(bool, NoUnnamedFiles);
+        QFETCH(QStringList, Expected);
+        QTemporaryDir Folder;
+        const QString Name = SetUp(Setup, Folder.path());
+        TRecordingFileCalls Calls;
+        Calls.Folder = QFile::encodeName(QDir(Folder.path()).canonicalPath());
+        Calls.NoUnnamedFiles = NoUnnamedFiles;
+        {
+            const TFileCallsInUse Use(Calls);
+            WriteDocument(Name, NewText);
+        }
+        QCOMPARE(Calls.Calls, Expected);
+        QCOMPARE(ReadBytes(Folder.path() + "/post.bbc"), NewText);
+    }
+
+    void killedSaveFinishedAtNextStart_data()
+    {
+        QTest::addColumn<TSetup>("Setup");
+        QTest::addColumn<bool>("NoUnnamedFiles");
+        QTest::addColumn<bool>("ChangedAfterTheKill");
+        QTest::addColumn<QByteArray>("Left");  // the file's content after the next start
+        QTest::newRow("atomic") << TSetup::OwnFile << false << false << OldText;
+        QTest::newRow("atomic without unnamed files")
+            << TSetup::OwnFile << true << false << OldText;
+        QTest::newRow("new file without unnamed files")
+            << TSetup::NoFile << true << false << QByteArray("(missing)");
+        QTest::newRow("through a link to nothing")
+            << TSetup::LinkToNothing << false << false << QByteArray("(missing)");
+        QTest::newRow("through a link to nothing without unnamed files")
+            << TSetup::LinkToNothing << true << false << QByteArray("(missing)");
+        QTest::newRow("in place, healed") << TSetup::TwoNames << false << false << OldText;
+        QTest::newRow("in place, changed after the kill")
+            << TSetup::TwoNames << false << true << QByteArray("changed");
+    }
+
+    // A save killed once a tenth of its bytes is written leaves the old file (or none) and at
+    // most a temporary file, which the next start removes; a file killed while written in
+    // place gets its old bytes back at the next start, unless someone changed it since.
+    void killedSaveFinishedAtNextStart()
+    {
+        QFETCH(TSetup, Setup);
+        QFETCH(bool, NoUnnamedFiles);
+        QFETCH(bool, ChangedAfterTheKill);
+        QFETCH(QByteArray, Left);
+        QTemporaryDir Folder;
+        const QString Name = SetUp(Setup, Folder.path());
+        const QStringList Before = Entries(Folder.path());
+        constexpr qsizetype Size = 400 << 20;
+        const pid_t Child = ::fork();
+        if (Child == 0) {
+            TRecordingFileCalls Calls;
+            Calls.NoUnnamedFiles = NoUnnamedFiles;
+            const TFileCallsInUse Use(Calls);
+            WriteDocument(Name, QByteArray(Size, 'x'));
+            ::_exit(0);
+        }
+        const bool Midway =
+            QTest::qWaitFor([&] { return WrittenBy(Child) > Size / 10 + Size / 100; }, 60'000);
+        ::kill(Child, SIGKILL);
+        int Status = 0;
+        ::waitpid(Child, &Status, 0);
+        QVERIFY(Midway);
+        QVERIFY(WIFSIGNALED(Status));
+        const QString File = Folder.path() + "/post.bbc";
+        if (ChangedAfterTheKill) {
+            WriteBytes(File, "changed");
+            const timespec Later[2] = {{::time(nullptr) + 60, 0}, {::time(nullptr) + 60, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(File).constData(), Later, 0), 0);
+        }
+        const TInterruptedSaves Finished = FinishInterruptedSaves();
+        QCOMPARE(Entries(Folder.path()), Before);
+        QCOMPARE(ReadBytes(File), Left);
+        const bool InPlace = Setup == TSetup::TwoNames;
+        QCOMPARE(Finished.Healed,
+                 InPlace && !ChangedAfterTheKill ? QStringList{File} : QStringList());
+        QCOMPARE(Finished.CopiesKept.size(), ChangedAfterTheKill ? 1 : 0);
+        if (ChangedAfterTheKill) {
+            QCOMPARE(ReadBytes(Finished.CopiesKept.first()), OldText);
+            // Kept, and told again, until the user takes it.
+            QCOMPARE(FinishInterruptedSaves().CopiesKept, Finished.CopiesKept);
+            QVERIFY(QFile::remove(Finished.CopiesKept.first()));
+        }
+        QCOMPARE(Entries(SavingFolder()).filter(".old"), QStringList());
+        QCOMPARE(FinishInterruptedSaves().Healed, QStringList());
+    }
+
+    void failedMidwayLeavesNothing_data()
+    {
+        QTest::addColumn<TSetup>("Setup");
+        QTest::addColumn<bool>("NoUnnamedFiles");
+        QTest::newRow("new file") << TSetup::NoFile << false;
+        QTest::newRow("new file without unnamed files") << TSetup::NoFile << true;
+        QTest::newRow("through a link to nothing") << TSetup::LinkToNothing << false;
+        QTest::newRow("through a link to nothing without unnamed files")
+            << TSetup::LinkToNothing << true;
+    }
+
+    // A new file whose write fails midway (a file-size limit) never appears under its name,
+    // and nothing is left beside it or in the data folder.
+    void failedMidwayLeavesNothing()
+    {
+        QFETCH(TSetup, Setup);
+        QFETCH(bool, NoUnnamedFiles);
+        QTemporaryDir Folder;
+        const QString Name = SetUp(Setup, Folder.path());
+        const QStringList Before = Entries(Folder.path());
+        const QString Message = ChildProcess::InChild([&] {
+            TRecordingFileCalls Calls;
+            Calls.NoUnnamedFiles = NoUnnamedFiles;
+            const TFileCallsInUse Use(Calls);
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit Limit{16, 16};
+            ::setrlimit(RLIMIT_FSIZE, &Limit);
+            return ChildProcess::FailureOf([&] { WriteDocument(Name, NewText + NewText); });
+        });
+        QCOMPARE(Message, QStringLiteral("Stream write error"));
+        QCOMPARE(Entries(Folder.path()), Before);
+        QCOMPARE(Entries(SavingFolder()), QStringList());
+    }
+};
+
+QTEST_MAIN(TSaveDurabilityTest)
+#include "tst_SaveDurability.moc"
