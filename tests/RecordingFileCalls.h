@@ -42,7 +42,7 @@ public:
             TemporaryNameTaken = false;
             QFile Planted(QFile::decodeName(Path));
             if (Planted.open(QIODevice::WriteOnly)) {
-                Planted.write("another program's file");
+                Planted.write("not ours");
             }
         }
         Note("new", WhatIs(Path));

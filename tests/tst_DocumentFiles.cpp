@@ -52,6 +52,7 @@
 #include "MainUnit.h"
 #include "MemoryBudget.h"
 #include "ModalAnswerer.h"
+#include "RecordingFileCalls.h"
 #include "SystemText.h"
 
 using EditorState::Get;
@@ -875,8 +876,12 @@ private slots:
     void saveCases_data()
     {
         QTest::addColumn<int>("Case");
+        QTest::addColumn<bool>("NoUnnamedFiles");
         for (const TSaveCase& Case : SaveCases) {
-            QTest::newRow(Case.Name) << int(&Case - SaveCases);
+            QTest::newRow(Case.Name) << int(&Case - SaveCases) << false;
+            // As on a file system without unnamed files, with not ours under
+            // the first temporary name the save makes.
+            QTest::addRow("%s, no unnamed files", Case.Name) << int(&Case - SaveCases) << true;
         }
     }
 
@@ -888,6 +893,7 @@ private slots:
     void saveCases()
     {
         QFETCH(int, Case);
+        QFETCH(bool, NoUnnamedFiles);
         const TSaveCase& Save = SaveCases[Case];
         if (!AsRoot() && (Save.Saver == TSaver::Root || Save.SetupNeedsRoot)) {
             QSKIP("this case needs root, to make other users' files or to save as root");
@@ -910,6 +916,10 @@ private slots:
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit Limit{Save.FileSizeLimit, Save.FileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &Limit);
+            TRecordingFileCalls Calls;
+            Calls.NoUnnamedFiles = NoUnnamedFiles;
+            Calls.TemporaryNameTaken = NoUnnamedFiles;
+            const TFileCallsInUse Use(Calls);
             return ChildProcess::FailureOf([&] { WriteDocument(Name, NewText); });
         });
         QString Expected = QString::fromUtf8(Save.Message);
@@ -930,11 +940,12 @@ private slots:
         if (Name != Checked) {
             QVERIFY(QFileInfo(Name).isSymLink());
         }
-        // No temporary file is left beside the file.
-        const QStringList Left =
-            QDir(QFileInfo(Checked).path()).entryList(QDir::Files | QDir::Hidden);
-        for (const QString& Entry : Left) {
-            QVERIFY2(!Entry.startsWith('.'), qPrintable(Entry));
+        // No temporary file is left beside the file; another program's is left as it was.
+        const QString Beside = QFileInfo(Checked).path();
+        for (const QString& Entry : QDir(Beside).entryList(QDir::Files | QDir::Hidden)) {
+            QVERIFY2(!Entry.startsWith('.') ||
+                         ReadBytes(Beside + '/' + Entry) == "not ours",
+                     qPrintable(Entry));
         }
     }
 
@@ -965,6 +976,27 @@ private slots:
         QCOMPARE(QString::number(ModeOf(Shared + "/saved.bbc"), 8),
                  QString::number(ModeOf(Plain), 8));
         QCOMPARE(AttributesOf(Shared + "/saved.bbc"), AttributesOf(Plain));
+    }
+
+    // A file without an access list in a folder that has a default one (moved in, or older
+    // than the default): the new file of an atomic save carries none either, so no one reads
+    // it who could not read the old one.
+    void noAccessListAdded()
+    {
+        const QString Shared = Path("default-list");
+        QVERIFY(QDir().mkpath(Shared));
+        const QString File = Shared + "/post.bbc";
+        WriteBytes(File, OldText);
+        Chmod(File, 0640);
+        SetAttribute(Shared, "system.posix_acl_default", AccessList(6, 6, 4, 6, 4));
+        const TFileState Before = StateOf(File);
+        QCOMPARE(Before.Attributes.filter("posix_acl"), QStringList());
+        WriteDocument(File, NewText);
+        const TFileState After = StateOf(File);
+        QCOMPARE(After.Content, NewText);
+        QVERIFY(After.Inode != Before.Inode);
+        QCOMPARE(After.Attributes, Before.Attributes);
+        QCOMPARE(QString::number(After.Mode, 8), QStringLiteral("640"));
     }
 
     // A file that is a mount point cannot be renamed over: it is written in place.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,6 +135,9 @@ private slots:
         QTest::newRow("new file") << TSetup::NoFile << false
                                   << QStringList{"unnamed folder", "write file", "sync file",
                                                  "link name", "sync folder"};
+        QTest::newRow("through a link to nothing")
+            << TSetup::LinkToNothing << false
+            << QStringList{"unnamed folder", "write file", "sync file", "link name", "sync folder"};
         QTest::newRow("new file without unnamed files")
             << TSetup::NoFile << true
             << QStringList{"new temporary",    "new record",      "write record",
@@ -158,6 +162,9 @@ private slots:
         }
         QCOMPARE(Calls.Calls, Expected);
         QCOMPARE(ReadBytes(Folder.path() + "/post.bbc"), NewText);
+        if (Setup == TSetup::LinkToNothing) {
+            QVERIFY(QFileInfo(Name).isSymLink());
+        }
     }
 
     void killedSaveFinishedAtNextStart_data()
