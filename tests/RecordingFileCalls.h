@@ -22,8 +22,10 @@ public:
     QByteArray Folder;
     // Refuses unnamed files, as file systems without O_TMPFILE do.
     bool NoUnnamedFiles = false;
-    // Makes a file of another program under the first temporary name asked for, first.
+    // Makes a file of another program under the first temporary name asked for, first; the
+    // name it made.
     bool TemporaryNameTaken = false;
+    QString Planted;
 
     int OpenUnnamed(int InFolder, mode_t Mode) override
     {
@@ -40,9 +42,9 @@ public:
         const QByteArray Path = Resolved(InFolder) + '/' + Name;
         if (TemporaryNameTaken && Name[0] == '.' && !Path.contains("/saving/")) {
             TemporaryNameTaken = false;
-            QFile Planted(QFile::decodeName(Path));
-            if (Planted.open(QIODevice::WriteOnly)) {
-                Planted.write("not ours");
+            QFile File(QFile::decodeName(Path));
+            if (File.open(QIODevice::WriteOnly) && File.write("not ours") == 8) {
+                Planted = File.fileName();
             }
         }
         Note("new", WhatIs(Path));

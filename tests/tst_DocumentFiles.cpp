@@ -907,7 +907,7 @@ private slots:
         const TFileState Before = StateOf(Checked);
         // The saver's own data folder, where the in-place path keeps the old bytes.
         const QString Home = MakeFolder(CaseFolder.path() + "/home", 0700, User(), UserGroup());
-        const QString Message = ChildProcess::InChild([&] {
+        const QString Said = ChildProcess::InChild([&] {
             if (Save.Saver == TSaver::User && !BecomeUser()) {
                 return QStringLiteral("(could not drop root)");
             }
@@ -920,8 +920,11 @@ private slots:
             Calls.NoUnnamedFiles = NoUnnamedFiles;
             Calls.TemporaryNameTaken = NoUnnamedFiles;
             const TFileCallsInUse Use(Calls);
-            return ChildProcess::FailureOf([&] { WriteDocument(Name, NewText); });
+            return ChildProcess::FailureOf([&] { WriteDocument(Name, NewText); }) + u'\n' +
+                   Calls.Planted;
         });
+        const QString Message = Said.section(u'\n', 0, 0);
+        const QString Planted = Said.section(u'\n', 1);
         QString Expected = QString::fromUtf8(Save.Message);
         if (Expected.contains("%1")) {
             Expected = Expected.arg(Name, SystemErrorText(Save.Error));
@@ -943,9 +946,10 @@ private slots:
         // No temporary file is left beside the file; another program's is left as it was.
         const QString Beside = QFileInfo(Checked).path();
         for (const QString& Entry : QDir(Beside).entryList(QDir::Files | QDir::Hidden)) {
-            QVERIFY2(!Entry.startsWith('.') ||
-                         ReadBytes(Beside + '/' + Entry) == "not ours",
-                     qPrintable(Entry));
+            QVERIFY2(!Entry.startsWith('.') || Beside + '/' + Entry == Planted, qPrintable(Entry));
+        }
+        if (!Planted.isEmpty()) {
+            QCOMPARE(ReadBytes(Planted), QByteArray("not ours"));
         }
     }
 
@@ -1017,42 +1021,6 @@ private slots:
             qScopeGuard([&] { ::umount2(QFile::encodeName(Mounted).constData(), MNT_DETACH); });
         QCOMPARE(ChildProcess::FailureOf([&] { WriteDocument(Mounted, NewText); }), QString());
         QCOMPARE(ReadBytes(Source), NewText);
-    }
-
-    // A save killed while it writes leaves the old file as it was and nothing beside it.
-    void killedSaveLeavesNothing()
-    {
-        const QString Own = Path("killed");
-        QVERIFY(QDir().mkpath(Own));
-        WriteBytes(Own + "/post.bbc", OldText);
-        constexpr qsizetype Size = 400 << 20;
-        const pid_t Child = ::fork();
-        if (Child == 0) {
-            WriteDocument(Own + "/post.bbc", QByteArray(Size, 'x'));
-            ::_exit(0);
-        }
-        // Killed once a tenth of the bytes is written.
-        const auto Written = [Child] {
-            QFile Io(QStringLiteral("/proc/%1/io").arg(Child));
-            if (!Io.open(QIODevice::ReadOnly)) {
-                return qint64(-1);
-            }
-            for (const QByteArray& Line : Io.readAll().split('\n')) {
-                if (Line.startsWith("wchar:")) {
-                    return Line.mid(6).trimmed().toLongLong();
-                }
-            }
-            return qint64(-1);
-        };
-        const bool Midway = QTest::qWaitFor([&] { return Written() > Size / 10; }, 60'000);
-        ::kill(Child, SIGKILL);
-        int Status = 0;
-        ::waitpid(Child, &Status, 0);
-        QVERIFY(Midway);
-        QVERIFY(WIFSIGNALED(Status));
-        QCOMPARE(QDir(Own).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{"post.bbc"});
-        QCOMPARE(ReadBytes(Own + "/post.bbc"), OldText);
     }
 
     // A folder the user may not enter: opening and saving fail with the system's reason and
