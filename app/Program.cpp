@@ -18,6 +18,7 @@
 #include "RegionalFormats.h"
 #include "RegionalSettingsWatcher.h"
 #include "Spelling.h"
+#include "StartNotice.h"
 #include "TerminationRequest.h"
 #include "Version.h"
 
@@ -89,7 +90,7 @@ int RunTagsmith(int argc, char* argv[])
     // Restored once the editor has its width, before anything is drawn: a change of width
     // makes Qt's plain-text layout give every paragraph a layout object of its own, about a
     // hundred megabytes for a post of a hundred.
-    Journal.Restore();
+    RestoreAndTell(MainForm, Journal);
     MainForm.activateWindow();
     // The dictionaries load on another thread once the window is on the screen: loading
     // them beside its making would slow its showing by a third. The application's icon (a

@@ -83,10 +83,12 @@ QString TJournal::Path() const
     return FFolder + u'/' + QFile::decodeName(File(FId, JournalEnding));
 }
 
-bool TJournal::TakeOverLeftOne(const std::function<TRestored(const QString& Path)>& Restore)
+TJournal::TTakenOver TJournal::TakeOverLeftOne(
+    const std::function<TRestored(const QString& Path)>& Restore)
 {
+    TTakenOver Result;
     if (!IsActive()) {
-        return false;
+        return Result;
     }
     RemoveLeftovers();
     const int Folder = FHandle.Handle();
@@ -97,6 +99,10 @@ bool TJournal::TakeOverLeftOne(const std::function<TRestored(const QString& Path
     for (const QString& Journal : Left) {
         const QString Id = IdOf(Journal);
         if (Id == FId || Journal.startsWith(u'.')) {
+            continue;
+        }
+        if (Result.Restored) {
+            Result.Left += IsHeld(Folder, File(Id, LockEnding)) ? 0 : 1;
             continue;
         }
         // Held while the journal is taken over, so that no other start takes it as well.
@@ -115,18 +121,20 @@ bool TJournal::TakeOverLeftOne(const std::function<TRestored(const QString& Path
                 ::unlinkat(Folder, File(Id, LockEnding).constData(), 0);
                 continue;
             case TRestored::TooLarge:
+                ++Result.TooLarge;
                 continue;
             case TRestored::Done:
                 break;
         }
+        Result.Restored = true;
+        Result.WrittenAt = QDateTime::fromSecsSinceEpoch(Status.st_mtim.tv_sec);
         if (::renameat(Folder, File(Id, JournalEnding).constData(), Folder,
                        File(FId, JournalEnding).constData()) == 0) {
             ::unlinkat(Folder, File(Id, LockEnding).constData(), 0);
             SyncFolder(Folder);
         }
-        return true;
     }
-    return false;
+    return Result;
 }
 
 void TJournal::RemoveLeftovers() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -28,11 +29,20 @@ public:
     // What restoring a left journal came to.
     enum class TRestored { Done, Damaged, TooLarge };
 
+    // What taking over a left journal came to: whether one was restored and when it was
+    // written; how many were too large and how many more are left for later starts.
+    struct TTakenOver {
+        bool Restored = false;
+        QDateTime WrittenAt;
+        int TooLarge = 0;
+        int Left = 0;
+    };
+
     // Offers the journals left by instances that no longer run to Restore, newest first,
     // until one is restored; that one becomes this instance's journal. A damaged one is set
     // aside (renamed to end in ".damaged") and never offered again; one too large is left
-    // for a later start. True when one was restored.
-    bool TakeOverLeftOne(const std::function<TRestored(const QString& Path)>& Restore);
+    // for a later start, as are those older than the one restored.
+    TTakenOver TakeOverLeftOne(const std::function<TRestored(const QString& Path)>& Restore);
 
     // Replaces the journal with the pieces' bytes, one after another: a new file, synced,
     // renamed over it, the folder synced. False when that fails; the previous journal

@@ -3,8 +3,11 @@
 // window brings it back; the user's own close removes it; bad folders and journals cost
 // neither the post nor the session.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <QAccessible>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -13,18 +16,23 @@
 #include <QScopeGuard>
 #include <QSessionManager>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
+#include "Accessibility.h"
 #include "BBMemo.h"
 #include "ChildProcess.h"
 #include "DocumentText.h"
 #include "EditorState.h"
+#include "InterruptedSaves.h"
 #include "MainFormDriver.h"
 #include "MainUnit.h"
+#include "Notice.h"
 #include "ProgramProcess.h"
 #include "RecoveryJournal.h"
+#include "StartNotice.h"
 
 using EditorState::Get;
 
@@ -111,8 +119,16 @@ class TRecoveryJournalTest : public QObject {
 private:
     QString Folder() const { return Data.path() + "/Tagsmith/journals"; }
     QTemporaryDir Data;
+    // When the journals of a start's notice were left.
+    const QDateTime LeftAt{QDate(2026, 12, 14), QTime(22, 41)};
 
 private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        InstallAccessibility();
+    }
+
     void cleanup()
     {
         QDir(Data.path()).removeRecursively();
@@ -172,7 +188,7 @@ private slots:
         QCOMPARE(Journals(Folder()).size(), 1);
 
         TJournaledWindow Window(Folder());
-        QVERIFY(Window.Journal->Restore());
+        QVERIFY(Window.Journal->Restore().Restored);
         QCOMPARE(Get(Window.Form->Memo()), Text + "|");
         QVERIFY(!Window.Form->Memo().document()->isUndoAvailable());
         QCOMPARE(Journals(Folder()), QStringList{QFileInfo(Window.Journal->Path()).fileName()});
@@ -189,7 +205,7 @@ private slots:
         QCOMPARE(Journals(Folder()).size(), 2);
         {
             TJournaledWindow Third(Folder());
-            QVERIFY(!Third.Journal->Restore());
+            QVERIFY(!Third.Journal->Restore().Restored);
             QCOMPARE(Get(Third.Form->Memo()), "|");
         }
         // The first ends as a killed run would: its journal stays, its lock goes.
@@ -201,9 +217,90 @@ private slots:
                                   QFileDevice::FileModificationTime));
         Older.close();
         TJournaledWindow Fourth(Folder());
-        QVERIFY(Fourth.Journal->Restore());
+        QVERIFY(Fourth.Journal->Restore().Restored);
         QCOMPARE(Fourth.Form->Memo().WholeText(), "first");
         QVERIFY(Journals(Folder()).contains("older.journal"));
+    }
+
+    void startTold_data()
+    {
+        QTest::addColumn<QStringList>("Left");  // the texts of journals left, newest first
+        QTest::addColumn<bool>("KilledSave");   // a file's in-place save was killed midway
+        QTest::addColumn<QStringList>("Told");  // the notice's lines
+        const QString Restored = "Восстановлен текст, не сохранённый при прошлом завершении (" +
+                                 QLocale().toString(LeftAt, QLocale::ShortFormat) + ")";
+        QTest::newRow("nothing left") << QStringList() << false << QStringList();
+        QTest::newRow("a post left") << QStringList{"post"} << false << QStringList{Restored};
+        QTest::newRow("two posts left")
+            << QStringList{"newer", "older"} << false
+            << QStringList{Restored,
+                           "Несохранённых текстов, оставленных для следующих запусков: 1"};
+        QTest::newRow("a killed save")
+            << QStringList() << true
+            << QStringList{"Прерванное сохранение отменено, файлу возвращено прежнее содержимое: "};
+    }
+
+    // The start tells what it restored and healed in a notice over the editing area, which
+    // leaves the window's layout and the focus as they were, is announced as an alert, and
+    // goes at the first key; a start that found nothing tells nothing. (Qt hands the alert
+    // event only to a platform's accessibility bridge, which offscreen has not; the role and
+    // name it announces are checked.)
+    void startTold()
+    {
+        QFETCH(QStringList, Left);
+        QFETCH(bool, KilledSave);
+        QFETCH(QStringList, Told);
+        QVERIFY(QDir().mkpath(Folder()));
+        for (const QString& Text : Left) {
+            const QString Journal = Folder() + '/' + Text + ".journal";
+            WriteBytes(Journal, Text.toUtf8());
+            QFile File(Journal);
+            QVERIFY(File.open(QIODevice::ReadWrite));
+            QVERIFY(File.setFileTime(LeftAt.addDays(-int(Left.indexOf(Text))),
+                                     QFileDevice::FileModificationTime));
+        }
+        const QString Saved = Data.path() + "/post.bbc";
+        if (KilledSave) {
+            WriteBytes(Saved, "old");
+            // A save killed while it wrote the file in place: the old bytes recorded, the
+            // file half written.
+            const QString Said = ChildProcess::InChild([&] {
+                const int File = ::open(QFile::encodeName(Saved).constData(), O_RDWR);
+                TSaveRecord Record = TSaveRecord::OldBytes(File, 3);
+                if (!Record.IsMade() || ::pwrite(File, "ha", 2, 0) != 2) {
+                    return QStringLiteral("(not recorded)");
+                }
+                ::_exit(0);
+            });
+            QCOMPARE(Said, QString());
+        }
+        TJournaledWindow Window(Folder());
+        const QRect MemoPlace = Window.Form->Memo().geometry();
+        RestoreAndTell(*Window.Form, *Window.Journal);
+        const TNotice& Notice = Window.Form->Notice();
+        QCOMPARE(Notice.isVisible(), !Told.isEmpty());
+        if (Told.isEmpty()) {
+            return;
+        }
+        const QStringList Lines = Notice.text().split(u'\n');
+        QCOMPARE(Lines.size(), Told.size());
+        for (qsizetype Line = 0; Line < Lines.size(); ++Line) {
+            QVERIFY2(Lines[Line].startsWith(Told[Line]), qPrintable(Lines[Line]));
+        }
+        if (KilledSave) {
+            QCOMPARE(ReadBytes(Saved), QByteArray("old"));
+            QVERIFY(Lines.last().endsWith(Saved));
+        }
+        QAccessibleInterface* Accessible =
+            QAccessible::queryAccessibleInterface(const_cast<TNotice*>(&Notice));
+        QCOMPARE(Accessible->role(), QAccessible::AlertMessage);
+        QCOMPARE(Accessible->text(QAccessible::Name), Notice.text());
+        QCOMPARE(Window.Form->Memo().geometry(), MemoPlace);
+        QVERIFY(Window.Form->Memo().geometry().contains(Notice.geometry()));
+        QCOMPARE(QApplication::focusWidget(), &Window.Form->Memo());
+        QTest::keyClick(&Window.Form->Memo(), Qt::Key_X);
+        QVERIFY(!Notice.isVisible());
+        QVERIFY(Window.Form->Memo().WholeText().endsWith(u'x'));
     }
 
     void journalRestoredExactly_data()
@@ -229,7 +326,7 @@ private slots:
         QVERIFY(QDir().mkpath(Folder()));
         WriteBytes(Folder() + "/left.journal", Journal);
         TJournaledWindow Window(Folder());
-        QVERIFY(Window.Journal->Restore());
+        QVERIFY(Window.Journal->Restore().Restored);
         QCOMPARE(Window.Form->Memo().WholeText(), Restored);
     }
 
@@ -287,7 +384,7 @@ private slots:
         }
         WriteBytes(Folder() + "/dead.journal", "the dead one's post");
         TJournaledWindow Next(Folder());
-        QVERIFY(Next.Journal->Restore());
+        QVERIFY(Next.Journal->Restore().Restored);
         QCOMPARE(Next.Form->Memo().WholeText(), "the dead one's post");
         const QStringList Left = QDir(Folder()).entryList(QDir::Files | QDir::Hidden);
         for (const QString& Name : Leftovers) {
@@ -332,7 +429,7 @@ private slots:
         }
         {
             TJournaledWindow Window(Folder());
-            QVERIFY(!Window.Journal->Restore());
+            QVERIFY(!Window.Journal->Restore().Restored);
             QCOMPARE(Get(Window.Form->Memo()), "|");
             QTest::keyClicks(&Window.Form->Memo(), "typed");
             Window.Journal->Keep();
@@ -376,7 +473,7 @@ private slots:
             }
         }
         TJournaledWindow Window(Folder());
-        QVERIFY(!Window.Journal->Restore());
+        QVERIFY(!Window.Journal->Restore().Restored);
         QTest::keyClicks(&Window.Form->Memo(), "typed");
         QCOMPARE(Get(Window.Form->Memo()), "typed|");
         QVERIFY(Window.Form->findChildren<QMessageBox*>().isEmpty());

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextBlock>
@@ -220,6 +221,21 @@ public:
     }
 };
 
+// A notice over the editing area: an alert whose name is what it tells.
+class TNoticeAccessible : public QAccessibleWidget {
+public:
+    explicit TNoticeAccessible(QLabel* Notice)
+        : QAccessibleWidget(Notice, QAccessible::AlertMessage)
+    {
+    }
+
+    QString text(QAccessible::Text Kind) const override
+    {
+        return Kind == QAccessible::Name ? static_cast<QLabel*>(widget())->text()
+                                         : QAccessibleWidget::text(Kind);
+    }
+};
+
 // The editing area as a screen reader reads it: an editable multi-line text whose offsets
 // are the editor's positions and whose characters are the text's own. A word underlined as
 // misspelt (a spell-check underline of the screen layout) carries the attribute
@@ -420,6 +436,9 @@ QAccessibleInterface* AccessibleControl(const QString& ClassName, QObject* Objec
     }
     if (ClassName == QLatin1String("TBBMemo")) {
         return new TEditorAccessible(static_cast<QPlainTextEdit*>(Widget));
+    }
+    if (ClassName == QLatin1String("TNotice")) {
+        return new TNoticeAccessible(static_cast<QLabel*>(Widget));
     }
     if (ClassName == QLatin1String("TPopupMenu")) {
         return new TPopupMenuAccessible(static_cast<TPopupMenu*>(Widget));

@@ -20,6 +20,7 @@
 #include "FailureDisplay.h"
 #include "Framing.h"
 #include "HintStyle.h"
+#include "Notice.h"
 #include "PopupMenu.h"
 #include "PromptDialog.h"
 #include "PromptedCommands.h"
@@ -195,6 +196,7 @@ TMainForm::TMainForm(const TRegionalFormats& Formats, TClock Clock, QWidget* Par
     Layout->setSpacing(0);
     Layout->addWidget(ToolBar);
     Layout->addWidget(BBMemo);
+    FNotice = new TNotice(*BBMemo);
     BBMemo->setFocus();
 }
 

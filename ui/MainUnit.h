@@ -11,6 +11,7 @@ struct TPromptedCommand;
 struct TControlRow;
 class QAction;
 class TBBMemo;
+class TNotice;
 class TDocumentDialog;
 class THintStyle;
 class TPopupMenu;
@@ -30,6 +31,9 @@ public:
 
     // The editing area.
     TBBMemo& Memo() const { return *BBMemo; }
+
+    // The notice over the editing area.
+    TNotice& Notice() const { return *FNotice; }
 
     // Wraps the selection in the opening and the closing text.
     void FrameString(const QString& Opening, const QString& Closing);
@@ -94,6 +98,7 @@ private:
     THintStyle* HintStyle = nullptr;
     TToolBar* ToolBar = nullptr;
     TBBMemo* BBMemo = nullptr;
+    TNotice* FNotice = nullptr;
     TDocumentDialog* OpenDialog = nullptr;
     TDocumentDialog* SaveDialog = nullptr;
     bool FPlacedWithFrame = false;

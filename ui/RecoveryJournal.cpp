@@ -171,9 +171,9 @@ void TRecoveryJournal::WriteEnded()
     }
 }
 
-bool TRecoveryJournal::Restore()
+TJournal::TTakenOver TRecoveryJournal::Restore()
 {
-    const bool Restored = FJournal.TakeOverLeftOne([this](const QString& Path) {
+    const TJournal::TTakenOver Restored = FJournal.TakeOverLeftOne([this](const QString& Path) {
         // A journal that is no readable file never will be; one that fails to load from a
         // readable file is too large for the memory now, and kept for a later start.
         const QFileInfo Journal(Path);
@@ -187,7 +187,7 @@ bool TRecoveryJournal::Restore()
         }
         return TJournal::TRestored::Done;
     });
-    if (Restored) {
+    if (Restored.Restored) {
         FMemo.moveCursor(QTextCursor::End);
         FMemo.document()->clearUndoRedoStacks();
         // The restored text is this run's journal already.

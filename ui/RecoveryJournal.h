@@ -24,8 +24,9 @@ public:
     ~TRecoveryJournal() override;
 
     // Brings back the newest journal left by a run that no longer runs: the editor shows its
-    // text with the caret at its end, nothing selected, nothing to undo. True when it did.
-    bool Restore();
+    // text with the caret at its end, nothing selected, nothing to undo. Tells whether it
+    // did and what is left for later starts.
+    TJournal::TTakenOver Restore();
 
     // Writes the text now if it has changed since it was last written, waiting for it, and
     // keeps the journal when this run ends: the system or the session asks the program to

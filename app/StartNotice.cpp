@@ -1,0 +1,40 @@
+#include "StartNotice.h"
+
+#include <QDir>
+#include <QLocale>
+
+#include "InterruptedSaves.h"
+#include "MainUnit.h"
+#include "Notice.h"
+#include "RecoveryJournal.h"
+
+void RestoreAndTell(TMainForm& Form, TRecoveryJournal& Journal)
+{
+    const TInterruptedSaves Saves = FinishInterruptedSaves();
+    const TJournal::TTakenOver Restored = Journal.Restore();
+    TNotice& Notice = Form.Notice();
+    if (Restored.Restored) {
+        Notice.Tell(QStringLiteral("Восстановлен текст, не сохранённый при прошлом завершении (%1)")
+                        .arg(QLocale().toString(Restored.WrittenAt, QLocale::ShortFormat)));
+    }
+    if (Restored.TooLarge > 0) {
+        Notice.Tell(
+            QStringLiteral("Текст, не сохранённый при прошлом завершении, не помещается "
+                           "в свободную память. Он сохранён и будет предложен при "
+                           "следующем запуске."));
+    }
+    if (Restored.Left > 0) {
+        Notice.Tell(QStringLiteral("Несохранённых текстов, оставленных для следующих запусков: %1")
+                        .arg(Restored.Left));
+    }
+    for (const QString& File : Saves.Healed) {
+        Notice.Tell(QStringLiteral("Прерванное сохранение отменено, файлу возвращено прежнее "
+                                   "содержимое: %1")
+                        .arg(QDir::toNativeSeparators(File)));
+    }
+    for (const QString& Copy : Saves.CopiesKept) {
+        Notice.Tell(QStringLiteral("Сохранение файла было прервано, а файл с тех пор изменён; "
+                                   "его прежнее содержимое сохранено в %1")
+                        .arg(QDir::toNativeSeparators(Copy)));
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLabel>
+#include <QTimer>
+
+// A notice over the top of the editing area: lines that tell what happened, with no question
+// and without taking the focus, over the text rather than in the window's layout. It goes
+// after some seconds, at the first key typed in the area, or at a click on it; screen
+// readers announce it as an alert.
+class TNotice : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit TNotice(QWidget& Over);
+
+    // Adds a line to the notice and shows it, for the seconds a reader needs for its lines.
+    void Tell(const QString& Line);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+
+private:
+    void Place();
+    void Close();
+
+    QWidget& FOver;
+    QTimer FShown;
+    QStringList FLines;
+};
