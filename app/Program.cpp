@@ -12,6 +12,7 @@
 #include "Accessibility.h"
 #include "BBMemo.h"
 #include "ImageList.h"
+#include "InstanceWindows.h"
 #include "MainUnit.h"
 #include "PlatformTexts.h"
 #include "RecoveryJournal.h"
@@ -55,11 +56,10 @@ void RunOnceShown(QWindow& Window, std::function<void()> Action)
     new TOnceShown(Window, std::move(Action));
 }
 
-// The folder of the recovery journals, in the user's data folder.
-QString JournalFolder()
+// A folder of the program's own in the user's data folder.
+QString DataFolder(const QString& Name)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-           QStringLiteral("/journals");
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + u'/' + Name;
 }
 }  // namespace
 
@@ -82,9 +82,12 @@ int RunTagsmith(int argc, char* argv[])
     InstallAccessibility();
 
     TMainForm MainForm(Formats, [] { return QDateTime::currentDateTime(); });
+    // A second instance's window opens down and right of the first's, not on top of it.
+    TInstanceWindows Windows(DataFolder(QStringLiteral("windows")));
+    MainForm.StandClearOf(Windows.OthersAt());
     // The post is kept in a journal until the user closes the window, and brought back when
     // the last run ended any other way (a signal, the session's end, a crash).
-    TRecoveryJournal Journal(MainForm.Memo(), JournalFolder());
+    TRecoveryJournal Journal(MainForm.Memo(), DataFolder(QStringLiteral("journals")));
     CloseOnTerminationRequest(MainForm, [&Journal] { Journal.Keep(); });
     MainForm.show();
     // Restored once the editor has its width, before anything is drawn: a change of width
@@ -97,7 +100,8 @@ int RunTagsmith(int argc, char* argv[])
     // window without a parent's, the dock's on macOS) is drawn then too; the window and the
     // prompts and messages it owns take its own.
     TDictionariesLoad Dictionaries;
-    RunOnceShown(*MainForm.windowHandle(), [&MainForm, &Dictionaries] {
+    RunOnceShown(*MainForm.windowHandle(), [&MainForm, &Dictionaries, &Windows] {
+        Windows.At(MainForm.frameGeometry().topLeft());
         QApplication::setWindowIcon(MainIcon());
         Dictionaries = LoadDictionaries(TDictionaries::SystemFolder());
         AttachSpelling(MainForm.Memo(), Dictionaries,

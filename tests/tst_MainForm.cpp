@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOptionToolButton>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -28,6 +29,7 @@
 #include "Accessibility.h"
 #include "BBMemo.h"
 #include "EditorState.h"
+#include "InstanceWindows.h"
 #include "MainFormDriver.h"
 #include "MainUnit.h"
 #include "PlatformTexts.h"
@@ -386,6 +388,61 @@ private slots:
         const QRect Fitted = FittedFrame(QRect(217, 255, 864, 637), Available);
         QCOMPARE(Fitted, Placed);
         QVERIFY(Available.contains(Fitted));
+    }
+
+    void cascade_data()
+    {
+        QTest::addColumn<QList<QPoint>>("Taken");
+        QTest::addColumn<QRect>("Available");
+        QTest::addColumn<QPoint>("Placed");
+        const QRect Screen(0, 0, 1920, 1080);
+        QTest::newRow("no other window") << QList<QPoint>() << Screen << QPoint(217, 255);
+        QTest::newRow("another elsewhere") << QList<QPoint>{{0, 0}} << Screen << QPoint(217, 255);
+        QTest::newRow("another at the place")
+            << QList<QPoint>{{217, 255}} << Screen << QPoint(247, 285);
+        QTest::newRow("two cascaded already")
+            << QList<QPoint>{{247, 285}, {217, 255}} << Screen << QPoint(277, 315);
+        // From the far edge back to the area's corner, a panel at the top and left kept clear.
+        QTest::newRow("a cascade that would leave the area")
+            << QList<QPoint>{{217, 255}} << QRect(48, 32, 1050, 900) << QPoint(48, 32);
+        QTest::newRow("the area's corner taken too")
+            << QList<QPoint>{{217, 255}, {48, 32}} << QRect(48, 32, 1050, 900) << QPoint(78, 62);
+    }
+
+    // A window whose place another instance's window has already is cascaded down and right
+    // by a title bar's height, within the screen's available area.
+    void cascade()
+    {
+        QFETCH(QList<QPoint>, Taken);
+        QFETCH(QRect, Available);
+        QFETCH(QPoint, Placed);
+        const QRect Fitted = FittedFrame(QRect(217, 255, 864, 637), Available);
+        const QRect Frame = CascadedFrame(Fitted, Taken, 30, Available);
+        QCOMPARE(Frame.topLeft(), Placed);
+        QCOMPARE(Frame.size(), Fitted.size());
+        QVERIFY(Available.contains(Frame));
+    }
+
+    // Two running instances' windows are not at the same place; the place of an instance
+    // that has ended is forgotten.
+    void secondInstanceCascaded()
+    {
+        QTemporaryDir Data;
+        const QString Folder = Data.path() + "/windows";
+        auto First = std::make_unique<TInstanceWindows>(Folder);
+        First->At(Form->frameGeometry().topLeft());
+        TInstanceWindows Second(Folder);
+        QCOMPARE(Second.OthersAt(), QList<QPoint>{Form->frameGeometry().topLeft()});
+        TMainForm* Other = MainFormDriver::ShownForm();
+        const auto Close = qScopeGuard([Other] { delete Other; });
+        Other->StandClearOf(Second.OthersAt());
+        // A title bar's height down and right: offscreen's frame is 2 pixels high.
+        const int Step = Form->geometry().top() - Form->frameGeometry().top();
+        QTRY_COMPARE_WITH_TIMEOUT(Other->frameGeometry().topLeft(),
+                                  Form->frameGeometry().topLeft() + QPoint(Step, Step), 5000);
+        First.reset();
+        QCOMPARE(Second.OthersAt(), QList<QPoint>());
+        QCOMPARE(QDir(Folder).entryList(QDir::Files).size(), 1);
     }
 
     void toolBarItems()

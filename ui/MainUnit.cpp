@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -211,10 +212,21 @@ void TMainForm::PlaceOnScreen()
     if (Screen == nullptr) {
         Screen = QGuiApplication::primaryScreen();
     }
-    const QRect Placed =
-        Screen != nullptr ? FittedFrame(Described, Screen->availableGeometry()) : Described;
+    // A cascade steps by the title bar's height: the frame's top, once the window has one.
+    const int Step =
+        Frame.top() > 0 ? Frame.top() : style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QRect Placed = Screen != nullptr
+                             ? CascadedFrame(FittedFrame(Described, Screen->availableGeometry()),
+                                             FTaken, Step, Screen->availableGeometry())
+                             : Described;
     setFixedSize(Placed.size().shrunkBy(Frame));
     move(Placed.topLeft());
+}
+
+void TMainForm::StandClearOf(const QList<QPoint>& Taken)
+{
+    FTaken = Taken;
+    PlaceOnScreen();
 }
 
 void TMainForm::showEvent(QShowEvent* Event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPoint>
 #include <QWidget>
 
 #include "DatedQuote.h"
@@ -31,6 +33,10 @@ public:
 
     // The editing area.
     TBBMemo& Memo() const { return *BBMemo; }
+
+    // Stands the window clear of the places where other instances' windows stand, cascaded
+    // down and right from its described place.
+    void StandClearOf(const QList<QPoint>& Taken);
 
     // The notice over the editing area.
     TNotice& Notice() const { return *FNotice; }
@@ -102,4 +108,5 @@ private:
     TDocumentDialog* OpenDialog = nullptr;
     TDocumentDialog* SaveDialog = nullptr;
     bool FPlacedWithFrame = false;
+    QList<QPoint> FTaken;
 };

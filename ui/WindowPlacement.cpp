@@ -4,6 +4,9 @@
 #include <utility>
 
 namespace {
+// As many places as a cascade tries before it settles on one taken already.
+constexpr int CascadeTries = 64;
+
 // One direction of the frame: its start and length, fitted into the area's.
 std::pair<int, int> Fitted(int Start, int Length, int AreaStart, int AreaLength)
 {
@@ -21,4 +24,17 @@ QRect FittedFrame(const QRect& Described, const QRect& Available)
     const auto [Top, Height] =
         Fitted(Described.top(), Described.height(), Available.top(), Available.height());
     return {Left, Top, Width, Height};
+}
+
+QRect CascadedFrame(const QRect& Fitted, const QList<QPoint>& Taken, int Step,
+                    const QRect& Available)
+{
+    QRect Frame = Fitted;
+    for (int Try = 0; Try < CascadeTries && Taken.contains(Frame.topLeft()); ++Try) {
+        Frame.translate(Step, Step);
+        if (!Available.contains(Frame)) {
+            Frame.moveTopLeft(Available.topLeft());
+        }
+    }
+    return Frame;
 }

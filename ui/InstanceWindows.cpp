@@ -1,0 +1,91 @@
+#include "InstanceWindows.h"
+
+#include <QRandomGenerator>
+
+#include "DataFolder.h"
+#include "NewFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// What a place file may hold: two numbers.
+constexpr qsizetype LargestPlace = 64;
+
+QList<QByteArray> Names(int Folder)
+{
+    QList<QByteArray> Result;
+    DIR* Listing = ::fdopendir(::fcntl(Folder, F_DUPFD_CLOEXEC, 0));
+    if (Listing == nullptr) {
+        return Result;
+    }
+    // The listing shares its place with the folder's descriptor, where an earlier one ended.
+    ::rewinddir(Listing);
+    while (const dirent* Entry = ::readdir(Listing)) {
+        if (Entry->d_name[0] != '.') {
+            Result << QByteArray(Entry->d_name);
+        }
+    }
+    ::closedir(Listing);
+    return Result;
+}
+}  // namespace
+
+TInstanceWindows::TInstanceWindows(const QString& Folder) : FFolder(OpenDataFolder(Folder))
+{
+    if (!FFolder.IsOpen()) {
+        return;
+    }
+    FName = QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".place";
+    // Locked before it has its name, so that no other start takes it for an ended one's.
+    TNewFile Own(FFolder.Handle(), 0600);
+    if ((Own.Handle() >= 0 || Own.MakeNamed(FName)) &&
+        ::flock(Own.Handle(), LOCK_EX | LOCK_NB) == 0 && Own.LinkAs(FName)) {
+        FOwn.Reset(::fcntl(Own.Handle(), F_DUPFD_CLOEXEC, 0));
+    }
+}
+
+QList<QPoint> TInstanceWindows::OthersAt() const
+{
+    QList<QPoint> Places;
+    if (!FOwn.IsOpen()) {
+        return Places;
+    }
+    for (const QByteArray& Name : Names(FFolder.Handle())) {
+        if (Name == FName) {
+            continue;
+        }
+        const TDescriptor Other(::openat(FFolder.Handle(), Name.constData(),
+                                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat Status {};
+        if (!Other.IsOpen() || ::fstat(Other.Handle(), &Status) != 0 || !S_ISREG(Status.st_mode)) {
+            continue;
+        }
+        if (::flock(Other.Handle(), LOCK_SH | LOCK_NB) == 0) {
+            // Its instance has ended.
+            ::unlinkat(FFolder.Handle(), Name.constData(), 0);
+            continue;
+        }
+        char Place[LargestPlace];
+        const ssize_t Read = ::pread(Other.Handle(), Place, sizeof Place, 0);
+        const QList<QByteArray> Numbers = QByteArray(Place, std::max<ssize_t>(Read, 0)).split(' ');
+        if (Numbers.size() == 2) {
+            Places << QPoint(Numbers[0].toInt(), Numbers[1].toInt());
+        }
+    }
+    return Places;
+}
+
+void TInstanceWindows::At(QPoint Place)
+{
+    if (!FOwn.IsOpen()) {
+        return;
+    }
+    const QByteArray Content = QByteArray::number(Place.x()) + ' ' + QByteArray::number(Place.y());
+    if (::ftruncate(FOwn.Handle(), 0) == 0) {
+        WriteAllAt(FOwn.Handle(), Content, 0);
+    }
+}
