@@ -127,10 +127,13 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         InstallAccessibility();
+        cleanup();
     }
 
     void cleanup()
     {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/saving")
+            .removeRecursively();
         QDir(Data.path()).removeRecursively();
         QDir().mkpath(Data.path());
     }
