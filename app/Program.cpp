@@ -104,8 +104,10 @@ int RunTagsmith(int argc, char* argv[])
         Windows.At(MainForm.frameGeometry().topLeft());
         QApplication::setWindowIcon(MainIcon());
         Dictionaries = LoadDictionaries(TDictionaries::SystemFolder());
-        AttachSpelling(MainForm.Memo(), Dictionaries,
-                       QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        const TSpellChecking* Checker =
+            AttachSpelling(MainForm.Memo(), Dictionaries,
+                           QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        TellWordsLeftAlone(MainForm, Checker->Personal());
     });
     const int Status = QApplication::exec();
     Journal.EndOfRun();

@@ -6,6 +6,7 @@
 #include "InterruptedSaves.h"
 #include "MainUnit.h"
 #include "Notice.h"
+#include "PersonalDictionary.h"
 #include "RecoveryJournal.h"
 
 void RestoreAndTell(TMainForm& Form, TRecoveryJournal& Journal)
@@ -36,5 +37,15 @@ void RestoreAndTell(TMainForm& Form, TRecoveryJournal& Journal)
         Notice.Tell(QStringLiteral("Сохранение файла было прервано, а файл с тех пор изменён; "
                                    "его прежнее содержимое сохранено в %1")
                         .arg(QDir::toNativeSeparators(Copy)));
+    }
+}
+
+void TellWordsLeftAlone(TMainForm& Form, const TPersonalDictionary& Personal)
+{
+    if (Personal.WordsFileLeftAlone()) {
+        Form.Notice().Tell(QStringLiteral("Файл личного словаря прочитан не целиком и не будет "
+                                          "изменён; слова, добавленные сейчас, сохранятся только "
+                                          "до выхода: %1")
+                               .arg(QDir::toNativeSeparators(Personal.WordsFile())));
     }
 }

@@ -1,9 +1,14 @@
 #pragma once
 
 class TMainForm;
+class TPersonalDictionary;
 class TRecoveryJournal;
 
 // At the start: finishes the saves an ended run left unfinished, brings back the post its
 // journal holds, and tells the user over the editing area what came of both. Nothing found,
 // nothing told.
 void RestoreAndTell(TMainForm& Form, TRecoveryJournal& Journal);
+
+// Tells the user when the file of their own words is left as it was found (it cannot be
+// read whole), so that the words they add now last for this run only.
+void TellWordsLeftAlone(TMainForm& Form, const TPersonalDictionary& Personal);

@@ -47,6 +47,8 @@ public:
     void IgnoreWord(const QString& Word);
 
     bool CheckingOn() const { return FPersonal.CheckingOn(); }
+    // The user's own words and switch.
+    const TPersonalDictionary& Personal() const { return FPersonal; }
     // Off removes every underline; on brings them back. Kept for later runs.
     void SetCheckingOn(bool On);
 

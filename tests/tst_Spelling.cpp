@@ -508,6 +508,7 @@ private slots:
         struct stat Before {};
         QCOMPARE(::lstat(Name.constData(), &Before), 0);
         TPersonalDictionary Dictionary(Own.path());
+        QVERIFY(Dictionary.WordsFileLeftAlone());
         QCOMPARE(Dictionary.Accepts("роутерок"), Known);
         Dictionary.Add("вайфайчик");
         QVERIFY(Dictionary.Accepts("вайфайчик"));
@@ -535,6 +536,7 @@ private slots:
         }
         TPersonalDictionary First(Own.path());
         TPersonalDictionary Second(Own.path());
+        QVERIFY(!First.WordsFileLeftAlone());
         QVERIFY(First.Accepts("роутерок"));
         QVERIFY(!First.Accepts("два слова"));
         First.Add("альфачик");

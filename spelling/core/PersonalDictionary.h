@@ -33,6 +33,9 @@ public:
 
     // The file of the added words.
     QString WordsFile() const;
+    // True when the file is there but cannot be read whole, so that added words are kept
+    // for this run only.
+    bool WordsFileLeftAlone() const { return FHandle.IsOpen() && !FWritable; }
 
 private:
     // Takes the file's words; false when the file is there but not the program's to write.
