@@ -6,6 +6,7 @@
 
 #include "Descriptor.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,4 +26,23 @@ int OpenDataFolder(const QString& Path)
         return -1;
     }
     return Folder.Release();
+}
+
+QList<QByteArray> FolderNames(int Folder)
+{
+    QList<QByteArray> Result;
+    DIR* Listing = ::fdopendir(::fcntl(Folder, F_DUPFD_CLOEXEC, 0));
+    if (Listing == nullptr) {
+        return Result;
+    }
+    // The listing shares its place with the folder's descriptor, where an earlier one ended.
+    ::rewinddir(Listing);
+    while (const dirent* Entry = ::readdir(Listing)) {
+        const QByteArray Name(Entry->d_name);
+        if (Name != "." && Name != "..") {
+            Result << Name;
+        }
+    }
+    ::closedir(Listing);
+    return Result;
 }

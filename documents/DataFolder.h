@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Opens a folder of the program's own data (made with mode 0700 where it is missing, and its
@@ -7,3 +9,6 @@
 // be made or opened, is a symbolic link, or belongs to another user: a program run by root
 // with a user's data folder never writes through what that user may have planted there.
 int OpenDataFolder(const QString& Path);
+
+// The names in an opened folder but "." and "..", read through its descriptor.
+QList<QByteArray> FolderNames(int Folder);

@@ -10,7 +10,6 @@
 #include "FileCalls.h"
 #include "NewFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -187,24 +186,6 @@ bool Heal(int Folder, const QByteArray& Id, const TRecorded& Recorded)
            PutBack(OldBytes.Handle(), File.Handle());
 }
 
-// The names in the folder, read through its descriptor.
-QList<QByteArray> Names(int Folder)
-{
-    QList<QByteArray> Result;
-    DIR* Listing = ::fdopendir(::fcntl(Folder, F_DUPFD_CLOEXEC, 0));
-    if (Listing == nullptr) {
-        return Result;
-    }
-    ::rewinddir(Listing);
-    while (const dirent* Entry = ::readdir(Listing)) {
-        const QByteArray Name(Entry->d_name);
-        if (Name != "." && Name != "..") {
-            Result << Name;
-        }
-    }
-    ::closedir(Listing);
-    return Result;
-}
 }  // namespace
 
 TSaveRecord& TSaveRecord::operator=(TSaveRecord&& Other) noexcept
@@ -293,7 +274,7 @@ TInterruptedSaves FinishInterruptedSaves()
         return Result;
     }
     const int Saving = Folder.Handle();
-    for (const QByteArray& Name : Names(Saving)) {
+    for (const QByteArray& Name : FolderNames(Saving)) {
         if (!Name.endsWith(RecordEnding) || Name.startsWith('.')) {
             continue;
         }
@@ -318,7 +299,7 @@ TInterruptedSaves FinishInterruptedSaves()
     }
     // What no record names any more, or never named: old bytes whose write ended, records
     // killed before they had their names.
-    for (const QByteArray& Name : Names(Saving)) {
+    for (const QByteArray& Name : FolderNames(Saving)) {
         const QByteArray Id = Name.startsWith('.') ? QByteArray() : Name.left(Name.indexOf('.'));
         struct stat Status {};
         const bool Recorded = !Id.isEmpty() && ::fstatat(Saving, (Id + RecordEnding).constData(),

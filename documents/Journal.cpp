@@ -1,8 +1,8 @@
 #include "Journal.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <algorithm>
 
 #include "DataFolder.h"
 #include "NewFile.h"
@@ -39,6 +39,28 @@ bool IsHeld(int Folder, const QByteArray& Name)
     const TDescriptor Lock(Locked(Folder, Name, 0));
     struct stat Status {};
     return !Lock.IsOpen() && ::fstatat(Folder, Name.constData(), &Status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The journals in the folder, the newest first.
+QStringList JournalsNewestFirst(int Folder)
+{
+    QList<std::pair<qint64, QString>> Journals;
+    for (const QByteArray& Name : FolderNames(Folder)) {
+        struct stat Status {};
+        if (Name.endsWith(JournalEnding) &&
+            ::fstatat(Folder, Name.constData(), &Status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISDIR(Status.st_mode)) {
+            Journals.append({qint64(Status.st_mtim.tv_sec) * 1'000'000'000 + Status.st_mtim.tv_nsec,
+                             QFile::decodeName(Name)});
+        }
+    }
+    std::sort(Journals.begin(), Journals.end(),
+              [](const auto& One, const auto& Other) { return One.first > Other.first; });
+    QStringList Names;
+    for (const auto& Journal : Journals) {
+        Names << Journal.second;
+    }
+    return Names;
 }
 
 // The instance a file of the folder belongs to: its name up to the first dot, a leading dot
@@ -93,9 +115,7 @@ TJournal::TTakenOver TJournal::TakeOverLeftOne(
     RemoveLeftovers();
     const int Folder = FHandle.Handle();
     // FIFOs, devices and links are offered too, to be set aside as damaged.
-    const QStringList Left =
-        QDir(FFolder).entryList({QStringLiteral("*") + QLatin1String(JournalEnding)},
-                                QDir::Files | QDir::System, QDir::Time);
+    const QStringList Left = JournalsNewestFirst(Folder);
     for (const QString& Journal : Left) {
         const QString Id = IdOf(Journal);
         if (Id == FId || Journal.startsWith(u'.')) {
@@ -140,10 +160,10 @@ TJournal::TTakenOver TJournal::TakeOverLeftOne(
 void TJournal::RemoveLeftovers() const
 {
     const int Folder = FHandle.Handle();
-    const QStringList Names = QDir(FFolder).entryList(QDir::Files | QDir::System | QDir::Hidden);
-    for (const QString& Name : Names) {
+    for (const QByteArray& Found : FolderNames(Folder)) {
+        const QString Name = QFile::decodeName(Found);
         const QString Id = IdOf(Name);
-        const QByteArray Bytes = QFile::encodeName(Name);
+        const QByteArray& Bytes = Found;
         struct stat Status {};
         if (Id == FId) {
             continue;

@@ -5,7 +5,6 @@
 #include "DataFolder.h"
 #include "NewFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,23 +14,6 @@ namespace {
 // What a place file may hold: two numbers.
 constexpr qsizetype LargestPlace = 64;
 
-QList<QByteArray> Names(int Folder)
-{
-    QList<QByteArray> Result;
-    DIR* Listing = ::fdopendir(::fcntl(Folder, F_DUPFD_CLOEXEC, 0));
-    if (Listing == nullptr) {
-        return Result;
-    }
-    // The listing shares its place with the folder's descriptor, where an earlier one ended.
-    ::rewinddir(Listing);
-    while (const dirent* Entry = ::readdir(Listing)) {
-        if (Entry->d_name[0] != '.') {
-            Result << QByteArray(Entry->d_name);
-        }
-    }
-    ::closedir(Listing);
-    return Result;
-}
 }  // namespace
 
 TInstanceWindows::TInstanceWindows(const QString& Folder) : FFolder(OpenDataFolder(Folder))
@@ -54,7 +36,7 @@ QList<QPoint> TInstanceWindows::OthersAt() const
     if (!FOwn.IsOpen()) {
         return Places;
     }
-    for (const QByteArray& Name : Names(FFolder.Handle())) {
+    for (const QByteArray& Name : FolderNames(FFolder.Handle())) {
         if (Name == FName) {
             continue;
         }
