@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
 
 #include "Accessibility.h"
@@ -33,6 +34,7 @@
 #include "ProgramProcess.h"
 #include "RecoveryJournal.h"
 #include "StartNotice.h"
+#include "TerminationRequest.h"
 
 using EditorState::Get;
 
@@ -331,6 +333,44 @@ private slots:
         TJournaledWindow Window(Folder());
         QVERIFY(Window.Journal->Restore().Restored);
         QCOMPARE(Window.Form->Memo().WholeText(), Restored);
+    }
+
+    void signalKeepsWhatWasJustTyped_data()
+    {
+        QTest::addColumn<int>("Signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    // A request to end that comes right after keys, before the journal's timed write, keeps
+    // those keys too: the journal holds the whole text, and the next window brings it back.
+    void signalKeepsWhatWasJustTyped()
+    {
+        QFETCH(int, Signal);
+        QString Path;
+        {
+            TJournaledWindow Window(Folder());
+            QVERIFY(Window.TypeAndJournal("first"));
+            CloseOnTerminationRequest(*Window.Form, [&Window] { Window.Journal->Keep(); });
+            const auto Default = qScopeGuard([] {
+                for (const int Ending : {SIGTERM, SIGHUP, SIGINT}) {
+                    std::signal(Ending, SIG_DFL);
+                }
+            });
+            for (const QChar Char : QStringLiteral(", then more")) {
+                QTest::sendKeyEvent(QTest::Click, &Window.Form->Memo(), Qt::Key_unknown,
+                                    QString(Char), Qt::NoModifier);
+            }
+            QCOMPARE(::raise(Signal), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!Window.Form->isVisible(), DeadlineMs);
+            QVERIFY(!Window.Journal->EndOfRun());
+            Path = Window.Journal->Path();
+        }
+        QCOMPARE(ReadBytes(Path), QByteArray("first, then more"));
+        TJournaledWindow Next(Folder());
+        QVERIFY(Next.Journal->Restore().Restored);
+        QCOMPARE(Next.Form->Memo().WholeText(), QStringLiteral("first, then more"));
     }
 
     // The session manager's request to save (a log-out) writes the whole text at once and
