@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -212,6 +213,11 @@ private slots:
         QTest::newRow("capitals only and a capital after a small letter")
             << "Взял TP-Link, WPS, MU-MIMO и ДНС, OpenWrt, iPhone, abcDEFghiJK; но ашибка"
             << QStringList{"ашибка"};
+        QTest::newRow("identifiers with underscores")
+            << "Файл my_config_fle и имя_переменнойй, _внутр_ и ашибка" << QStringList{"ашибка"};
+        QTest::newRow("a tag with an attribute after a space")
+            << "[img width=100]kartinka.png[/img] [quote name=Васяпупкин]ошибкка[/quote]"
+            << QStringList{"ошибкка"};
         QTest::newRow("tags that hold an identifier")
             << "[youtube]qwkzjxvb[/youtube] [video]zxqvkw[/video] [media]kqzvx[/media] и ашибка"
             << QStringList{"ашибка"};
@@ -374,33 +380,49 @@ private slots:
     void suggestionsOffered_data()
     {
         QTest::addColumn<QString>("Word");
-        QTest::addColumn<QStringList>("Offered");
-        QTest::newRow("the first five of eight")
-            << "мамма" << QStringList{"мамам", "мама", "мамка", "мамба", "магма"};
-        QTest::newRow("a few") << "ошибкка" << QStringList{"ошибка", "ошибочка", "шибка"};
-        QTest::newRow("none") << "ыыыыы" << QStringList{"(Нет вариантов замены)"};
+        QTest::addColumn<QString>("First");  // the entry that must come first, if any
+        QTest::addColumn<QString>("Among");  // an entry that must be offered, if any
+        // Hunspell's own order and its other suggestions are the installed dictionary's.
+        QTest::newRow("many") << "мамма" << QString() << "мама";
+        QTest::newRow("a few") << "ошибкка" << QString() << "ошибка";
+        QTest::newRow("none") << "ыыыыы"
+                              << "(Нет вариантов замены)" << QString();
         QTest::newRow("none for a word longer than any in the dictionaries")
-            << QString("ошибкка").repeated(7) << QStringList{"(Нет вариантов замены)"};
+            << QString("ошибкка").repeated(7) << "(Нет вариантов замены)" << QString();
         // A word typed with the other keyboard layout on has the word it meant first.
-        QTest::newRow("Russian typed on the Latin layout") << "ghbdtn" << QStringList{"привет"};
-        QTest::newRow("English typed on the Russian layout")
-            << "руддщ" << QStringList{"hello", "руд"};
-        QTest::newRow("the wrong layout, capital first") << "Ghbdtn" << QStringList{"Привет"};
+        QTest::newRow("Russian typed on the Latin layout") << "ghbdtn"
+                                                           << "привет" << QString();
+        QTest::newRow("English typed on the Russian layout") << "руддщ"
+                                                             << "hello" << QString();
+        QTest::newRow("the wrong layout, capital first") << "Ghbdtn"
+                                                         << "Привет" << QString();
     }
 
-    // The editor's menu on an underlined word starts with at most five suggestions (the word
-    // meant, for one typed on the wrong layout, first), or a disabled entry saying there are
-    // none, then a separator and the editor's own entries.
+    // The editor's menu on an underlined word starts with at most five suggestions, each
+    // once (the word meant, for one typed on the wrong layout, first), or a disabled entry
+    // saying there are none, then a separator and the editor's own entries.
     void suggestionsOffered()
     {
         QFETCH(QString, Word);
-        QFETCH(QStringList, Offered);
+        QFETCH(QString, First);
+        QFETCH(QString, Among);
         Load("Это " + Word + " здесь");
         QCOMPARE(UnderlinedWords(*Memo), QStringList{Word});
         QMenu* Menu = MenuAt(5);
         QVERIFY(Menu != nullptr);
         const auto Close = qScopeGuard([Menu] { Menu->close(); });
-        QCOMPARE(EntriesAboveSeparator(*Menu).join(u'|'), Offered.join(u'|'));
+        const QStringList Offered = EntriesAboveSeparator(*Menu);
+        QVERIFY2(!Offered.isEmpty() && Offered.size() <= 5, qPrintable(Offered.join(u'|')));
+        QCOMPARE(QSet<QString>(Offered.begin(), Offered.end()).size(), Offered.size());
+        if (!First.isEmpty()) {
+            QCOMPARE(Offered.first(), First);
+        }
+        if (!Among.isEmpty()) {
+            QVERIFY2(Offered.contains(Among), qPrintable(Offered.join(u'|')));
+        }
+        const bool None = Offered.first() == QStringLiteral("(Нет вариантов замены)");
+        QCOMPARE(Menu->actions().first()->isEnabled(), !None);
+        QVERIFY(!None || Offered.size() == 1);
         QVERIFY(Menu->actions().size() > Offered.size() + 3);  // the editor's own entries
     }
 
