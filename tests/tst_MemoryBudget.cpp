@@ -72,7 +72,7 @@ private slots:
         QTest::newRow("data") << int(RLIMIT_DATA) << QByteArray("VmData:");
     }
 
-    // The memory the budget offers is no more than what each of the process's limits leaves.
+    // The memory the budget offers is what each of the process's limits leaves.
     void budgetFollowsLimits()
     {
 #ifdef TAGSMITH_ADDRESS_SANITIZER
@@ -94,7 +94,19 @@ private slots:
             ::setrlimit(Resource, &Limit);
             return QString::number(AvailableMemory());
         });
-        QVERIFY2(Offered.toLongLong() > 0 && Offered.toLongLong() <= Room, qPrintable(Offered));
+        // All but what the process takes while it measures: never more, and never a small
+        // part of it.
+        QVERIFY2(Offered.toLongLong() >= Room / 2 && Offered.toLongLong() <= Room,
+                 qPrintable(Offered));
+    }
+
+    void textThatDoesNotFit_data()
+    {
+        QTest::addColumn<QByteArray>("Line");
+        QTest::addColumn<int>("Lines");
+        QTest::newRow("a million short lines") << QByteArray("абвгд\n") << 1'000'000;
+        // What laying out one long paragraph costs is most of what it needs.
+        QTest::newRow("one long paragraph") << QByteArray("абвгд ").repeated(400'000) << 1;
     }
 
     // A text too large for the memory the process may use is refused before the editor is
@@ -106,13 +118,17 @@ private slots:
 #ifdef TAGSMITH_ADDRESS_SANITIZER
         QSKIP("AddressSanitizer reserves more address space than the limit allows");
 #endif
-        constexpr int Lines = 1'000'000;
-        const QByteArray Line = "абвгд\n";
+        QFETCH(QByteArray, Line);
+        QFETCH(int, Lines);
         QFile Large(Path("large.bbc"));
         QVERIFY(Large.open(QIODevice::WriteOnly));
         QVERIFY(Large.write(Line.repeated(Lines)) == Line.size() * Lines);
         Large.close();
-        const qint64 Need = EditorMemoryNeed(qint64(Lines) * 6, Lines + 1, 5);
+        const qint64 Characters = QString::fromUtf8(Line).size();
+        const bool Broken = Line.endsWith('\n');
+        const qint64 Need = EditorMemoryNeed(Characters * Lines, Broken ? Lines + 1 : 1,
+                                             Broken ? Characters - 1 : Characters);
+        const int Paragraphs = Broken ? Lines + 1 : 1;
         QStringList Outcomes;
         for (const double Share : {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0}) {
             const QString Outcome = ChildProcess::InChild([&] {
@@ -123,8 +139,8 @@ private slots:
                 const QString Failure =
                     ChildProcess::FailureOf([&] { LoadDocument(Memo, Path("large.bbc")); });
                 if (Failure.isEmpty()) {
-                    return Memo.document()->blockCount() == Lines + 1 ? QStringLiteral("loaded")
-                                                                      : QStringLiteral("cut");
+                    return Memo.document()->blockCount() == Paragraphs ? QStringLiteral("loaded")
+                                                                       : QStringLiteral("cut");
                 }
                 QTest::keyClicks(&Memo, "x");
                 return Failure + " / " + Get(Memo);
