@@ -105,8 +105,9 @@ private slots:
         QTest::addColumn<QByteArray>("Line");
         QTest::addColumn<int>("Lines");
         QTest::newRow("a million short lines") << QByteArray("абвгд\n") << 1'000'000;
-        // What laying out one long paragraph costs is most of what it needs.
-        QTest::newRow("one long paragraph") << QByteArray("абвгд ").repeated(400'000) << 1;
+        // What laying out one long paragraph costs is most of what it needs: one without a
+        // space, which breaks anywhere, most of all.
+        QTest::newRow("one long paragraph") << QByteArray("абвгд").repeated(500'000) << 1;
     }
 
     // A text too large for the memory the process may use is refused before the editor is
@@ -135,9 +136,13 @@ private slots:
                 TMainForm Form(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
                 TBBMemo& Memo = Form.Memo();
                 Set(Memo, "keep ^this| text");
+                // Shown, so that the text is laid out as the user sees it.
+                Form.show();
+                QTest::qWaitForWindowExposed(&Form);
                 LimitAddressSpace(rlim_t(double(Need) * Share));
                 const QString Failure =
                     ChildProcess::FailureOf([&] { LoadDocument(Memo, Path("large.bbc")); });
+                Memo.viewport()->repaint();
                 if (Failure.isEmpty()) {
                     return Memo.document()->blockCount() == Paragraphs ? QStringLiteral("loaded")
                                                                        : QStringLiteral("cut");
