@@ -375,6 +375,8 @@ private slots:
         QTest::newRow("800 by 600: as large as the area")
             << QRect(0, 0, 800, 572) << QRect(0, 0, 800, 572);
         QTest::newRow("a panel on the left and top") << QRect(48, 32, 1872, 1048) << Described;
+        QTest::newRow("a panel at the top, moved back up from the bottom edge")
+            << QRect(0, 60, 1280, 700) << QRect(217, 123, 864, 637);
         QTest::newRow("a second screen on the right")
             << QRect(1920, 0, 1366, 740) << QRect(1920, 103, 864, 637);
     }
