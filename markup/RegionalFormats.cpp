@@ -205,6 +205,11 @@ QString TRegionalFormats::TimePattern() const
     return Pattern;
 }
 
+QString DatePatternOfQt(QStringView QtPattern)
+{
+    return TranslatedDatePattern(QtPieces(QtPattern));
+}
+
 TRegionalFormats RegionalFormatsOf(const QLocale& Locale)
 {
     TRegionalFormats Formats;

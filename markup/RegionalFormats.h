@@ -43,6 +43,10 @@ struct TRegionalFormats {
     bool operator==(const TRegionalFormats&) const = default;
 };
 
+// A date pattern of Qt's (QLocale::dateFormat) in the pattern language of FormatPattern:
+// M becomes m, d and y stay, literal text is quoted. Empty for an empty pattern.
+QString DatePatternOfQt(QStringView QtPattern);
+
 // The values as a locale gives them; any value the locale cannot give keeps its fallback.
 TRegionalFormats RegionalFormatsOf(const QLocale& Locale);
 

@@ -144,6 +144,39 @@ private slots:
         QCOMPARE(FormatPattern(Formats, Pattern, Moment), Written);
     }
 
+    void datePatternOfQt_data()
+    {
+        QTest::addColumn<QString>("QtPattern");
+        QTest::addColumn<QString>("Pattern");
+        QTest::addColumn<QString>("Written");
+        QTest::newRow("elements and separators") << "dd.MM.yyyy"
+                                                 << "dd.mm.yyyy"
+                                                 << "05.03.2009";
+        QTest::newRow("quoted letters") << "d 'de' MMMM"
+                                        << "d\" de \"mmmm"
+                                        << "5 de March";
+        QTest::newRow("letters that are no date element") << "d.M.yy 'г.' h"
+                                                          << "d.m.yy г. \"h\""
+                                                          << "5.3.09 г. h";
+        QTest::newRow("a quote mark among the literal text") << "dd\"MM\"yy"
+                                                             << "dd'\"'mm'\"'yy"
+                                                             << "05\"03\"09";
+        QTest::newRow("a quote mark inside quoted letters") << "d 'x\"y' M"
+                                                            << "d\" x\"'\"'\"y \"m"
+                                                            << "5 x\"y 3";
+    }
+
+    // A locale's date pattern keeps its literal text literal in the pattern language, quote
+    // marks included.
+    void datePatternOfQt()
+    {
+        QFETCH(QString, QtPattern);
+        QFETCH(QString, Pattern);
+        QFETCH(QString, Written);
+        QCOMPARE(DatePatternOfQt(QtPattern), Pattern);
+        QCOMPARE(FormatPattern(English(), Pattern, At(2009, 3, 5, 9, 7, 4)), Written);
+    }
+
     void readFromLocale_data()
     {
         QTest::addColumn<QString>("Locale");

@@ -138,7 +138,9 @@ private slots:
                 Set(Memo, "keep ^this| text");
                 // Shown, so that the text is laid out as the user sees it.
                 Form.show();
-                QTest::qWaitForWindowExposed(&Form);
+                if (!QTest::qWaitForWindowExposed(&Form)) {
+                    return QStringLiteral("(not shown)");
+                }
                 LimitAddressSpace(rlim_t(double(Need) * Share));
                 const QString Failure =
                     ChildProcess::FailureOf([&] { LoadDocument(Memo, Path("large.bbc")); });
