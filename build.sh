@@ -104,15 +104,20 @@ test_as_user() {
         fi
         dir=$(dirname "$dir")
     done
-    local home
+    local home foreign
     home=$(mktemp -d)
     chown "$TEST_USER" "$home"
+    # A set-gid folder of a group the user is not in, where the user's own files take that
+    # group: the save tests' case of a file whose group its owner is not in.
+    foreign=$(mktemp -d)
+    chgrp root "$foreign"
+    chmod 2777 "$foreign"
     mkdir -p build-test/Testing
     chown -R "$TEST_USER" build-test/Testing
     runuser -u "$TEST_USER" -- env HOME="$home" XDG_RUNTIME_DIR="$home" LANG=ru_RU.UTF-8 \
-        LC_ALL=ru_RU.UTF-8 QT_SCALE_FACTOR=2 \
+        LC_ALL=ru_RU.UTF-8 QT_SCALE_FACTOR=2 TAGSMITH_FOREIGN_GROUP_FOLDER="$foreign" \
         ctest --test-dir build-test --output-on-failure -j"$(nproc)" -LE benchmark
-    rm -rf "$home"
+    rm -rf "$home" "$foreign"
 }
 
 case "${1:-}" in

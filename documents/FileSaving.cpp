@@ -31,9 +31,9 @@ constexpr int MaximumLinks = 40;
 // What the in-place path writes between two notes in its record.
 constexpr qsizetype WriteChunk = 1 << 20;
 
-// Writes every byte from the start and makes it durable; false on any failure. A record of
-// the write, if any, is told after every chunk written.
-bool WriteAndSync(int Handle, const TDocumentBytes& Bytes, TSaveRecord* Record = nullptr)
+// Writes every byte from the start; false on any failure. A record of the write, if any, is
+// told after every chunk written.
+bool WriteBytes(int Handle, const TDocumentBytes& Bytes, TSaveRecord* Record = nullptr)
 {
     off_t At = 0;
     const bool Written = Bytes.EachPiece([Handle, Record, &At](QByteArrayView Piece) {
@@ -50,7 +50,13 @@ bool WriteAndSync(int Handle, const TDocumentBytes& Bytes, TSaveRecord* Record =
         }
         return true;
     });
-    return Written && FileCalls().Sync(Handle) == 0;
+    return Written;
+}
+
+// Writes every byte from the start and makes it durable; false on any failure.
+bool WriteAndSync(int Handle, const TDocumentBytes& Bytes, TSaveRecord* Record = nullptr)
+{
+    return WriteBytes(Handle, Bytes, Record) && FileCalls().Sync(Handle) == 0;
 }
 
 // The folder part and the name part of a path.
@@ -177,7 +183,10 @@ TReplaced ReplaceAtomically(const QString& FileName, const TExisting& Existing,
     if (!TakeOver(New.Handle(), Existing)) {
         return TReplaced::NotPossible;
     }
-    if (!WriteAndSync(New.Handle(), Bytes)) {
+    // A write by anyone but root clears the set-id bits, which the mode then puts back.
+    if (!WriteBytes(New.Handle(), Bytes) ||
+        ::fchmod(New.Handle(), Existing.Status.st_mode & 07777) != 0 ||
+        FileCalls().Sync(New.Handle()) != 0) {
         FailWrite();
     }
     if (!New.LinkTemporarily(Target)) {

@@ -38,6 +38,7 @@
 #include <clocale>
 #include <csignal>
 #include <functional>
+#include <vector>
 
 #include "BBMemo.h"
 #include "ChildProcess.h"
@@ -185,6 +186,14 @@ void HardLink(const QString& Existing, const QString& Name)
              0);
 }
 
+// Whether the user is in the group, as the save's atomic choice asks.
+bool InGroup(gid_t Group)
+{
+    std::vector<gid_t> Groups(std::size_t(std::max(::getgroups(0, nullptr), 0)));
+    Groups.resize(std::size_t(std::max(::getgroups(int(Groups.size()), Groups.data()), 0)));
+    return Group == ::getegid() || std::find(Groups.begin(), Groups.end(), Group) != Groups.end();
+}
+
 // Whether the test runs as root, which may make files of other users and drop to another.
 bool AsRoot() { return ::geteuid() == 0; }
 
@@ -279,6 +288,24 @@ QString WritableFileInClosedFolder(const QString& Folder)
     return File;
 }
 
+// A file of the unprivileged user whose group that user is not in: made by root with group
+// 0, or, without root, in the set-gid folder of another group that build.sh test-as-user
+// makes (TAGSMITH_FOREIGN_GROUP_FOLDER). Empty where neither can be.
+QString FileInForeignGroup(const QString& Folder)
+{
+    if (AsRoot()) {
+        return OldFile(OwnFolder(Folder) + "/post.bbc", 0664, User(), 0);
+    }
+    const QString Foreign = qEnvironmentVariable("TAGSMITH_FOREIGN_GROUP_FOLDER");
+    QFileInfo Info(Foreign);
+    if (Foreign.isEmpty() || !Info.isDir() || InGroup(Info.groupId())) {
+        return QString();
+    }
+    const QString Own = Foreign + "/" + QFileInfo(Folder).fileName();
+    QDir().mkpath(Own);
+    return OldFile(Own + "/post.bbc", 0664, User(), Info.groupId());
+}
+
 // 123 Cyrillic letters and ".bbc": 250 bytes, too long for a temporary name beside it.
 const QString LongName = QString(123, u'ж') + ".bbc";
 
@@ -311,11 +338,19 @@ const TSaveCase SaveCases[] = {
          return SavedOver(File);
      },
      "", 0, true, true},
-    {"own file in another group written in place", TSaver::User, true,
+    // An atomic replace would give the new file the user's group.
+    {"own file in a group the user is not in, written in place", TSaver::User, false,
+     [](const QString& F) { return SavedOver(FileInForeignGroup(F)); }, "", 0, true, true},
+    {"set-id bits kept by the owner on the atomic path", TSaver::User, false,
+     [](const QString& F) { return SavedOver(OwnFile(OwnFolder(F) + "/post.bbc", 06754)); }, "", 0,
+     true, false},
+    {"own file in a set-gid folder of the user's own, replaced atomically", TSaver::User, false,
      [](const QString& F) {
-         return SavedOver(OldFile(OwnFolder(F) + "/post.bbc", 0664, User(), 0));
+         const QString Folder = OwnFolder(F);
+         Chmod(Folder, 02775);
+         return SavedOver(OwnFile(Folder + "/post.bbc", 0640));
      },
-     "", 0, true, true},
+     "", 0, true, false},
     {"other owner's file saved by root keeps owner, group and mode", TSaver::Root, true,
      [](const QString& F) { return SavedOver(OldFile(F + "/post.bbc", 0640, 1234, 5678)); }, "", 0,
      true, false},
@@ -895,6 +930,8 @@ private slots:
         QFETCH(int, Case);
         QFETCH(bool, NoUnnamedFiles);
         const TSaveCase& Save = SaveCases[Case];
+        // Files of other users can only be made by root, and saving as root needs it; every
+        // case that can run without root has a twin that does.
         if (!AsRoot() && (Save.Saver == TSaver::Root || Save.SetupNeedsRoot)) {
             QSKIP("this case needs root, to make other users' files or to save as root");
         }
@@ -904,6 +941,14 @@ private slots:
         const std::pair<QString, QString> Files = Save.Setup(CaseFolder.path());
         const QString Name = Files.first;
         const QString Checked = Files.second;
+        if (Name.isEmpty()) {
+            QSKIP("no group the user is not in: run as root or by build.sh test-as-user");
+        }
+        const auto RemoveOutside = qScopeGuard([&] {
+            if (!Checked.startsWith(CaseFolder.path())) {
+                QDir(QFileInfo(Checked).path()).removeRecursively();
+            }
+        });
         const TFileState Before = StateOf(Checked);
         // The saver's own data folder, where the in-place path keeps the old bytes.
         const QString Home = MakeFolder(CaseFolder.path() + "/home", 0700, User(), UserGroup());
