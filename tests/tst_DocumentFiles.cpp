@@ -723,11 +723,13 @@ private slots:
 
     // Every byte of the upper half reads as the system's Windows-1251 converter reads it;
     // 0x98, which the code page leaves unassigned, stays a character of its own (U+0098).
-    void windows1251UpperHalf()
+    // Every byte of Windows-1251 is the character the system's converter gives it, and the
+    // byte it leaves unassigned (0x98) the C1 control U+0098, so that it saves back as it was.
+    void windows1251EveryByte()
     {
         const iconv_t Converter = ::iconv_open("UTF-16LE", "CP1251");
         QVERIFY(Converter != iconv_t(-1));
-        for (int Byte = 0x80; Byte <= 0xFF; ++Byte) {
+        for (int Byte = 0x00; Byte <= 0xFF; ++Byte) {
             char In = char(Byte);
             char16_t Out = 0;
             char* InAt = &In;
@@ -737,9 +739,14 @@ private slots:
             const bool Converted = ::iconv(Converter, &InAt, &InLeft, &OutAt, &OutLeft) == 0;
             const char16_t Expected = Byte == 0x98 ? u'\u0098' : Out;
             QVERIFY2(Converted || Byte == 0x98, qPrintable(QString::number(Byte, 16)));
-            QCOMPARE(DecodeDocument(QByteArray(1, char(Byte))), QString(QChar(Expected)));
+            QString Decoded;
+            AppendWindows1251(Decoded, QByteArray(1, char(Byte)));
+            QCOMPARE(Decoded, QString(QChar(Expected)));
         }
         ::iconv_close(Converter);
+        QString Whole = "a";
+        AppendWindows1251(Whole, QByteArray("\xcf\xf0\xe8\x98\x00\xe2\xe5\xf2", 8));
+        QCOMPARE(Whole, QString::fromUtf16(u"aПри\u0098\u0000вет", 9));
     }
 
     void trimmedSystemText_data()
