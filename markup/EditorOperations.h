@@ -16,8 +16,6 @@ public:
     virtual int CaretLine() const = 0;
     // Puts the text and a line break in front of the first character of the display line.
     virtual void InsertLine(int Line, const QString& Text) = 0;
-    // The editor's whole text.
-    virtual QString WholeText() const = 0;
     // The whole text as the editor holds it (see EditorText.h): U+2029 for each line break,
     // stand-ins for three characters. The cheapest copy of a huge text.
     virtual QString HeldText() const = 0;

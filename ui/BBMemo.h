@@ -21,7 +21,9 @@ public:
     void ReplaceSelection(const QString& Text) override;
     int CaretLine() const override;
     void InsertLine(int Line, const QString& Text) override;
-    QString WholeText() const override;
+    // The editor's whole text, with CR LF for each line break (for the tests and the fuzzers:
+    // the commands never need it whole).
+    QString WholeText() const;
     QString HeldText() const override;
     bool EachHeldPiece(const std::function<bool(QStringView Piece)>& Take) const override;
     // The text as the editor holds it from the position From on, at most Most characters and
