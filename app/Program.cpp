@@ -2,15 +2,14 @@
 
 #include <QApplication>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QWindow>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 
 #include "Accessibility.h"
 #include "BBMemo.h"
+#include "FirstFrame.h"
 #include "ImageList.h"
 #include "InstanceWindows.h"
 #include "MainUnit.h"
@@ -24,38 +23,6 @@
 #include "Version.h"
 
 namespace {
-// Runs an action once, after the window has first been drawn on the screen.
-class TOnceShown : public QObject {
-public:
-    TOnceShown(QWindow& Window, std::function<void()> Action)
-        : QObject(&Window), FAction(std::move(Action))
-    {
-        Window.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        if (Event->type() == QEvent::Expose && static_cast<QWindow*>(Watched)->isExposed()) {
-            Watched->removeEventFilter(this);
-            // The window draws itself while it handles this event; the action follows.
-            QTimer::singleShot(0, this, [this] {
-                FAction();
-                deleteLater();
-            });
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> FAction;
-};
-
-void RunOnceShown(QWindow& Window, std::function<void()> Action)
-{
-    new TOnceShown(Window, std::move(Action));
-}
-
 // A folder of the program's own in the user's data folder.
 QString DataFolder(const QString& Name)
 {
@@ -100,7 +67,7 @@ int RunTagsmith(int argc, char* argv[])
     // window without a parent's, the dock's on macOS) is drawn then too; the window and the
     // prompts and messages it owns take its own.
     TDictionariesLoad Dictionaries;
-    RunOnceShown(*MainForm.windowHandle(), [&MainForm, &Dictionaries, &Windows] {
+    OnFirstFrame(*MainForm.windowHandle(), {}, [&MainForm, &Dictionaries, &Windows] {
         Windows.At(MainForm.frameGeometry().topLeft());
         QApplication::setWindowIcon(MainIcon());
         Dictionaries = LoadDictionaries(TDictionaries::SystemFolder());

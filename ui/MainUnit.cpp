@@ -19,6 +19,7 @@
 #include "DocumentDialog.h"
 #include "DocumentFiles.h"
 #include "FailureDisplay.h"
+#include "FirstFrame.h"
 #include "Framing.h"
 #include "HintStyle.h"
 #include "Notice.h"
@@ -232,25 +233,16 @@ void TMainForm::StandClearOf(const QList<QPoint>& Taken)
 void TMainForm::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
-    if (!FPlacedWithFrame) {
-        windowHandle()->installEventFilter(this);
+    if (FFirstFrameAwaited) {
+        return;
     }
-}
-
-bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
-{
+    FFirstFrameAwaited = true;
     // The window manager frames the window before it first shows it: its frame's size is
     // known then, and the window is fitted again with it. The icon follows the first frame:
     // drawing it at every size an X server is given (16 to 128 pixels) took an eighth of the
     // time to that frame.
-    if (Watched == windowHandle() && Event->type() == QEvent::Expose &&
-        windowHandle()->isExposed()) {
-        Watched->removeEventFilter(this);
-        FPlacedWithFrame = true;
-        PlaceOnScreen();
-        QTimer::singleShot(0, this, [this] { setWindowIcon(MainIcon()); });
-    }
-    return QWidget::eventFilter(Watched, Event);
+    OnFirstFrame(
+        *windowHandle(), [this] { PlaceOnScreen(); }, [this] { setWindowIcon(MainIcon()); });
 }
 
 void TMainForm::CreateControls()

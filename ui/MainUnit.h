@@ -81,7 +81,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     // Puts the window at its described place and size where that fits on the screen, and
@@ -107,6 +106,6 @@ private:
     TNotice* FNotice = nullptr;
     TDocumentDialog* OpenDialog = nullptr;
     TDocumentDialog* SaveDialog = nullptr;
-    bool FPlacedWithFrame = false;
+    bool FFirstFrameAwaited = false;
     QList<QPoint> FTaken;
 };
