@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
