@@ -268,6 +268,26 @@ void TSpellChecking::AddWord(const QString& Word)
     CheckAgain();
 }
 
+std::optional<QString> TSpellChecking::OwnWordAt(int Position)
+{
+    const QTextBlock Block = FMemo->document()->findBlock(Position);
+    const int Offset = Position - Block.position();
+    const QString Text = Block.text();
+    TRawElement OpenAtEnd = TRawElement::None;
+    for (const TWordSpan& Word : WordsToCheck(Text, OpenAtStart(Block), OpenAtEnd)) {
+        if (Offset >= Word.Start && Offset <= Word.Start + Word.Length) {
+            return FPersonal.AddedEntryFor(Text.sliced(Word.Start, Word.Length));
+        }
+    }
+    return std::nullopt;
+}
+
+void TSpellChecking::RemoveWord(const QString& Entry)
+{
+    FPersonal.Remove(Entry);
+    CheckAgain();
+}
+
 void TSpellChecking::IgnoreWord(const QString& Word)
 {
     FPersonal.Ignore(Word);

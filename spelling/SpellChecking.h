@@ -46,6 +46,13 @@ public:
     void AddWord(const QString& Word);
     void IgnoreWord(const QString& Word);
 
+    // The checked word at the position that the user's own dictionary makes right: the entry
+    // of the dictionary that does, if any.
+    std::optional<QString> OwnWordAt(int Position);
+    // Takes the entry out of the user's dictionary; the words it made right are marked again
+    // at once where they are misspelt.
+    void RemoveWord(const QString& Entry);
+
     bool CheckingOn() const { return FPersonal.CheckingOn(); }
     // The user's own words and switch.
     const TPersonalDictionary& Personal() const { return FPersonal; }

@@ -22,6 +22,8 @@ void TSpellingMenu::Fill(QMenu* Menu, int Position)
     if (FSpelling.CheckingOn()) {
         if (const auto Misspelt = FSpelling.MisspeltWordAt(Position)) {
             AddWordEntries(*Menu, Misspelt->first, Misspelt->second);
+        } else if (const auto Own = FSpelling.OwnWordAt(Position)) {
+            AddRemoveEntry(*Menu, *Own);
         }
     }
     AddSwitch(*Menu);
@@ -57,6 +59,15 @@ void TSpellingMenu::AddWordEntries(QMenu& Menu, int Start, const QString& Word)
     auto* Ignore = new QAction(QStringLiteral("Пропустить все"), &Menu);
     connect(Ignore, &QAction::triggered, this, [this, Word] { FSpelling.IgnoreWord(Word); });
     Menu.insertAction(Top, Ignore);
+    Menu.insertSeparator(Top);
+}
+
+void TSpellingMenu::AddRemoveEntry(QMenu& Menu, const QString& Entry)
+{
+    QAction* Top = Menu.actions().value(0);
+    auto* Remove = new QAction(QStringLiteral("Удалить из словаря"), &Menu);
+    connect(Remove, &QAction::triggered, this, [this, Entry] { FSpelling.RemoveWord(Entry); });
+    Menu.insertAction(Top, Remove);
     Menu.insertSeparator(Top);
 }
 

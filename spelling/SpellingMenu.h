@@ -20,6 +20,7 @@ public:
 private:
     void Fill(QMenu* Menu, int Position);
     void AddWordEntries(QMenu& Menu, int Start, const QString& Word);
+    void AddRemoveEntry(QMenu& Menu, const QString& Entry);
     void AddSwitch(QMenu& Menu);
 
     TBBMemo& FMemo;

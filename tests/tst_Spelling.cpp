@@ -472,8 +472,8 @@ private slots:
     {
         QFETCH(QString, Entry);
         QFETCH(bool, Kept);
-        Load("Мой роутерок.\r\nЕщё роутерок и ашибка");
-        QCOMPARE(UnderlinedWords(*Memo), QStringList({"роутерок", "роутерок", "ашибка"}));
+        Load("Мой роутерок.\r\nЕщё Роутерок и ашибка");
+        QCOMPARE(UnderlinedWords(*Memo), QStringList({"роутерок", "Роутерок", "ашибка"}));
         QMenu* Menu = MenuAt(6);
         QVERIFY(Menu != nullptr);
         QAction* Chosen = EntryNamed(*Menu, Entry);
@@ -481,6 +481,86 @@ private slots:
         QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Chosen).center());
         QCOMPARE(UnderlinedWords(*Memo), QStringList{"ашибка"});
         QCOMPARE(TPersonalDictionary(Preferences.path()).Accepts("роутерок"), Kept);
+    }
+
+    // A word taken out of the dictionary from the menu on it is marked again at once, in
+    // every case form; the words file keeps every other line as it was, those another
+    // instance wrote included.
+    void ownWordRemoved()
+    {
+        Load("Мой роутерок.\r\nЕщё Роутерок и ашибка");
+        QMenu* Adding = MenuAt(6);
+        QVERIFY(Adding != nullptr);
+        QAction* Add = EntryNamed(*Adding, QStringLiteral("Добавить в словарь"));
+        QVERIFY(Add != nullptr);
+        QTest::mouseClick(Adding, Qt::LeftButton, {}, Adding->actionGeometry(Add).center());
+        QCOMPARE(UnderlinedWords(*Memo), QStringList{"ашибка"});
+        {
+            QFile File(Preferences.filePath("words.txt"));
+            QVERIFY(File.open(QIODevice::WriteOnly));
+            File.write("альфачик\n\nроутерок\nбетачик\n");
+        }
+        QMenu* Menu = MenuAt(18);
+        QVERIFY(Menu != nullptr);
+        QAction* Remove = EntryNamed(*Menu, QStringLiteral("Удалить из словаря"));
+        QVERIFY(Remove != nullptr);
+        QCOMPARE(Menu->actions().first(), Remove);
+        QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Remove).center());
+        QCOMPARE(UnderlinedWords(*Memo), QStringList({"роутерок", "Роутерок", "ашибка"}));
+        QFile File(Preferences.filePath("words.txt"));
+        QVERIFY(File.open(QIODevice::ReadOnly));
+        QCOMPARE(File.readAll(), QByteArray("альфачик\n\nбетачик\n"));
+        QMenu* Plain = MenuAt(1);
+        QVERIFY(Plain != nullptr);
+        QVERIFY(EntryNamed(*Plain, QStringLiteral("Удалить из словаря")) == nullptr);
+        Plain->close();
+    }
+
+    void caseRules_data()
+    {
+        QTest::addColumn<QString>("Kept");
+        QTest::addColumn<bool>("Added");  // added to the dictionary, or ignored
+        QTest::addColumn<QString>("Word");
+        QTest::addColumn<bool>("Right");
+        for (const bool Added : {true, false}) {
+            const char* How = Added ? "added" : "ignored";
+            QTest::addRow("%s in small letters, as kept", How)
+                << "зюзяблик" << Added << "зюзяблик" << true;
+            QTest::addRow("%s in small letters, with a capital", How)
+                << "зюзяблик" << Added << "Зюзяблик" << true;
+            QTest::addRow("%s in small letters, in capitals", How)
+                << "зюзяблик" << Added << "ЗЮЗЯБЛИК" << true;
+            QTest::addRow("%s in small letters, a capital inside", How)
+                << "зюзяблик" << Added << "зюзЯблик" << false;
+            QTest::addRow("%s with a capital, as kept", How)
+                << "Вестрел" << Added << "Вестрел" << true;
+            QTest::addRow("%s with a capital, in capitals", How)
+                << "Вестрел" << Added << "ВЕСТРЕЛ" << true;
+            QTest::addRow("%s with a capital, in small letters", How)
+                << "Вестрел" << Added << "вестрел" << false;
+            QTest::addRow("%s with a capital, another capital", How)
+                << "Вестрел" << Added << "ВестРел" << false;
+        }
+    }
+
+    // The user's words follow the dictionaries' case rules: kept in small letters, right in
+    // small letters, with a capital and in capitals; kept with a capital, right with it and
+    // in capitals.
+    void caseRules()
+    {
+        QFETCH(QString, Kept);
+        QFETCH(bool, Added);
+        QFETCH(QString, Word);
+        QFETCH(bool, Right);
+        QTemporaryDir Own;
+        TPersonalDictionary Dictionary(Own.path());
+        if (Added) {
+            Dictionary.Add(Kept);
+        } else {
+            Dictionary.Ignore(Kept);
+        }
+        QCOMPARE(Dictionary.Accepts(Word), Right);
+        QCOMPARE(TPersonalDictionary(Own.path()).Accepts(Word), Added && Right);
     }
 
     void wordsFileNotOurs_data()

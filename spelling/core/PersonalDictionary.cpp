@@ -74,6 +74,36 @@ QSet<QString> WordsOf(QByteArrayView Bytes, bool& Whole)
     return Words;
 }
 
+// The forms of the word by which a kept word makes it right: itself; with its first letter
+// small, for a word written with a capital; and every form of it in capitals.
+QStringList KeptFormsOf(const QString& Word)
+{
+    QStringList Forms{Word};
+    if (!Word.isEmpty() && Word[0].isUpper()) {
+        Forms << Word[0].toLower() + Word.mid(1);
+    }
+    return Forms;
+}
+
+// The entry of the words that makes the word right by the case rules, if any.
+std::optional<QString> EntryFor(const QSet<QString>& Words, const QString& Word)
+{
+    for (const QString& Form : KeptFormsOf(Word)) {
+        if (Words.contains(Form)) {
+            return Form;
+        }
+    }
+    // In capitals: any word whose capitals these are.
+    if (Word.size() > 1 && Word == Word.toUpper() && Word != Word.toLower()) {
+        for (const QString& Kept : Words) {
+            if (Kept.size() == Word.size() && Kept.toUpper() == Word) {
+                return Kept;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 // Holds the folder's lock while it is in scope: one instance at a time changes the words.
 class TFolderLock {
 public:
@@ -113,7 +143,12 @@ QString TPersonalDictionary::WordsFile() const { return FFolder + u'/' + QLatin1
 
 bool TPersonalDictionary::Accepts(const QString& Word) const
 {
-    return FAdded.contains(Word) || FIgnored.contains(Word);
+    return EntryFor(FAdded, Word) || EntryFor(FIgnored, Word);
+}
+
+std::optional<QString> TPersonalDictionary::AddedEntryFor(const QString& Word) const
+{
+    return EntryFor(FAdded, Word);
 }
 
 void TPersonalDictionary::Add(const QString& Word)
@@ -137,6 +172,30 @@ void TPersonalDictionary::Add(const QString& Word)
     }
     Bytes->append(Word.toUtf8() + '\n');
     ReplaceFile(FHandle.Handle(), WordsName, {*Bytes}, 0600);
+}
+
+void TPersonalDictionary::Remove(const QString& Word)
+{
+    FAdded.remove(Word);
+    if (!FWritable) {
+        return;
+    }
+    const TFolderLock Lock(FHandle.Handle());
+    // Read again: another instance may have added words since; only this word's lines go.
+    const std::optional<QByteArray> Bytes = WordsFileBytes(FHandle.Handle());
+    bool Whole = false;
+    FAdded.unite(Bytes ? WordsOf(*Bytes, Whole) : QSet<QString>());
+    FAdded.remove(Word);
+    FWritable = Whole;
+    if (!FWritable) {
+        return;
+    }
+    // Every other line stays as it was, blank ones and the last line's end included.
+    QList<QByteArray> Lines = Bytes->split('\n');
+    Lines.removeIf(
+        [&Word](const QByteArray& Line) { return QString::fromUtf8(Line).trimmed() == Word; });
+    const QByteArray Kept = Lines.join('\n');
+    ReplaceFile(FHandle.Handle(), WordsName, {Kept}, 0600);
 }
 
 void TPersonalDictionary::Ignore(const QString& Word) { FIgnored.insert(Word); }

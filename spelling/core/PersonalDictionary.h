@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <optional>
 
 #include "Descriptor.h"
 
@@ -20,10 +21,16 @@ class TPersonalDictionary {
 public:
     explicit TPersonalDictionary(const QString& Folder);
 
-    // True for a word added or ignored.
+    // True for a word added or ignored, with the dictionaries' case rules: a word kept in small
+    // letters is right in small letters, with a capital and in capitals; one kept with a
+    // capital is right with it and in capitals.
     bool Accepts(const QString& Word) const;
+    // The added word that makes the word right, if any.
+    std::optional<QString> AddedEntryFor(const QString& Word) const;
     // Accepts the word from now on, in this run and every later one.
     void Add(const QString& Word);
+    // Takes an added word out of the dictionary, in this run and every later one.
+    void Remove(const QString& Word);
     // Accepts the word until the program ends.
     void Ignore(const QString& Word);
 
