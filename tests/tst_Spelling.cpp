@@ -426,6 +426,28 @@ private slots:
         QVERIFY(Menu->actions().size() > Offered.size() + 3);  // the editor's own entries
     }
 
+    // The editor's menu, with the suggestions for the word at the caret, opens by Shift+F10
+    // too, for keyboards without a Menu key (whose own press Qt turns into the menu).
+    void menuByShiftF10()
+    {
+        Load("Это ошибкка здесь");
+        QTextCursor Caret = Memo->textCursor();
+        Caret.setPosition(7);
+        Memo->setTextCursor(Caret);
+        QTest::keyClick(Memo, Qt::Key_F10, Qt::ShiftModifier);
+        QMenu* Menu = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return Menu != nullptr && Menu->isVisible();
+            },
+            5000));
+        const auto Close = qScopeGuard([Menu] { Menu->close(); });
+        QVERIFY2(EntriesAboveSeparator(*Menu).contains("ошибка"),
+                 qPrintable(EntriesAboveSeparator(*Menu).join(u'|')));
+        QCOMPARE(Memo->WholeText(), QStringLiteral("Это ошибкка здесь"));
+    }
+
     // A suggestion chosen from the editor's menu replaces the word as typing does: the word
     // is replaced, and the usual undo brings it back.
     void suggestionReplacesWordUndoably()

@@ -92,6 +92,14 @@ void TBBMemo::KeepCaretParagraphShaped()
 
 void TBBMemo::keyPressEvent(QKeyEvent* Event)
 {
+    // Shift+F10 opens the menu at the caret, as the Menu key does: many keyboards have no
+    // Menu key, and Qt maps Shift+F10 only on Windows.
+    if (Event->key() == Qt::Key_F10 && Event->modifiers() == Qt::ShiftModifier) {
+        const QPoint Caret = cursorRect().center();
+        QContextMenuEvent Menu(QContextMenuEvent::Keyboard, Caret, viewport()->mapToGlobal(Caret));
+        contextMenuEvent(&Menu);
+        return;
+    }
     const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
     const auto Modifiers = Qt::ShiftModifier | Qt::ControlModifier;
     if (Enter && (Event->modifiers() & Modifiers)) {
