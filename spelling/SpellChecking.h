@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
@@ -61,6 +62,11 @@ public:
 
     // True for the format of an underlined word.
     static bool IsMisspelling(const QTextCharFormat& Format);
+    // The red of the underline on that background: the one of two that stands out from it
+    // most, a deep red on light backgrounds and a light one on dark.
+    static QColor UnderlineColour(const QColor& Background);
+    // The contrast ratio of two colours, as WCAG 2 measures it (1 to 21).
+    static double Contrast(const QColor& One, const QColor& Other);
 
     // The longest paragraph checked, its line break not counted: every change of its
     // underlines lays it out anew.

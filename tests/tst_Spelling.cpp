@@ -71,6 +71,30 @@ bool RedUnderlineDrawn(TBBMemo& Memo, int Start, int End)
     return false;
 }
 
+// The contrast with the background of the most distinct reddish pixel the editor draws beneath
+// the characters from Start to End: the underline as the eye sees it, anti-aliasing included.
+double UnderlineContrast(TBBMemo& Memo, int Start, int End, const QColor& Base)
+{
+    QTextCursor From(Memo.document());
+    From.setPosition(Start);
+    QTextCursor To(Memo.document());
+    To.setPosition(End);
+    const QRect Word = Memo.cursorRect(From).united(Memo.cursorRect(To));
+    const QImage Drawn = Memo.viewport()->grab().toImage();
+    const qreal Scale = Drawn.devicePixelRatio();
+    double Most = 1;
+    for (int Y = qFloor(Word.center().y() * Scale);
+         Y <= qCeil((Word.bottom() + 2) * Scale) && Y < Drawn.height(); ++Y) {
+        for (int X = qFloor(Word.left() * Scale); X <= qCeil(Word.right() * Scale); ++X) {
+            const QColor Colour = Drawn.pixelColor(X, Y);
+            if (Colour.red() > Colour.green() + 40 && Colour.red() > Colour.blue() + 40) {
+                Most = std::max(Most, TSpellChecking::Contrast(Colour, Base));
+            }
+        }
+    }
+    return Most;
+}
+
 // A post of that many lines, each with one misspelt word.
 QString LinesWithATypo(int Lines)
 {
@@ -109,7 +133,8 @@ class TSpellingTest : public MainFormDriver::TMainFormTestCase {
     {
         QSignalSpy Checked(Spelling, &TSpellChecking::ParagraphsChecked);
         Change();
-        return Checked.wait(CheckDeadlineMs);
+        // Checked at once by some changes, once the change is handled by others.
+        return !Checked.isEmpty() || Checked.wait(CheckDeadlineMs);
     }
 
     void Load(const QString& Text)
@@ -446,6 +471,34 @@ private slots:
         QVERIFY2(EntriesAboveSeparator(*Menu).contains("ошибка"),
                  qPrintable(EntriesAboveSeparator(*Menu).join(u'|')));
         QCOMPARE(Memo->WholeText(), QStringLiteral("Это ошибкка здесь"));
+    }
+
+    void underlineStandsOut_data()
+    {
+        QTest::addColumn<QColor>("Base");
+        QTest::newRow("white") << QColor(Qt::white);
+        QTest::newRow("a light grey") << QColor(0xf6, 0xf5, 0xf4);
+        QTest::newRow("a warm light theme") << QColor(0xfd, 0xf6, 0xe3);
+        QTest::newRow("Adwaita-Dark") << QColor(0x2d, 0x2d, 0x2d);
+        QTest::newRow("Breeze Dark") << QColor(0x1b, 0x1e, 0x20);
+        QTest::newRow("black") << QColor(Qt::black);
+    }
+
+    // The underline stands out from the editor's background by at least 3:1 (the least for
+    // marks that are not text), light theme or dark, and follows a change of theme at once.
+    void underlineStandsOut()
+    {
+        QFETCH(QColor, Base);
+        Load("Это ошибкка здесь");
+        QPalette Palette = Memo->palette();
+        Palette.setColor(QPalette::Base, Base);
+        Palette.setColor(QPalette::Text, Base.lightness() > 128 ? Qt::black : Qt::white);
+        QVERIFY(CheckedAfter([&] { Memo->setPalette(Palette); }));
+        QCOMPARE(UnderlinedWords(*Memo), QStringList{"ошибкка"});
+        // The underline as drawn: its most distinct pixel beneath the word.
+        const double Drawn = UnderlineContrast(*Memo, 4, 11, Base);
+        QVERIFY2(Drawn >= 3.0, qPrintable(QString::number(Drawn)));
+        QCOMPARE(TSpellChecking::Contrast(Qt::white, Qt::black), 21.0);
     }
 
     // A suggestion chosen from the editor's menu replaces the word as typing does: the word
