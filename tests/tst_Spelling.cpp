@@ -501,6 +501,38 @@ private slots:
         QCOMPARE(TSpellChecking::Contrast(Qt::white, Qt::black), 21.0);
     }
 
+    // The editor's menu over the accessibility bus: every entry named by its caption alone,
+    // its shortcut its key binding; a press closes the menu and runs the entry, so that the
+    // next keys go to the editor.
+    void editorMenuAccessible()
+    {
+        Load("Это ошибкка здесь");
+        QMenu* Menu = MenuAt(1);
+        QVERIFY(Menu != nullptr);
+        const auto Close = qScopeGuard([Menu] { Menu->close(); });
+        QAccessibleInterface* Accessible = QAccessible::queryAccessibleInterface(Menu);
+        QVERIFY(Accessible != nullptr);
+        QCOMPARE(Accessible->role(), QAccessible::PopupMenu);
+        QAccessibleInterface* SelectAll = nullptr;
+        for (int Index = 0; Index < Accessible->childCount(); ++Index) {
+            QAccessibleInterface* Entry = Accessible->child(Index);
+            const QString Name = Entry->text(QAccessible::Name);
+            QVERIFY2(!Name.contains(u'\t') && !Name.contains(u'&'), qPrintable(Name));
+            if (Entry->object()->objectName() == QLatin1String("select-all")) {
+                SelectAll = Entry;
+            }
+        }
+        QVERIFY(SelectAll != nullptr);
+        QAccessibleActionInterface* Press = SelectAll->actionInterface();
+        QVERIFY(Press != nullptr);
+        QCOMPARE(
+            Press->keyBindingsForAction(Press->pressAction()),
+            QStringList{QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText)});
+        Press->doAction(Press->pressAction());
+        QTRY_VERIFY_WITH_TIMEOUT(!Menu->isVisible(), 5000);
+        QCOMPARE(Memo->textCursor().selectedText(), QStringLiteral("Это ошибкка здесь"));
+    }
+
     // A suggestion chosen from the editor's menu replaces the word as typing does: the word
     // is replaced, and the usual undo brings it back.
     void suggestionReplacesWordUndoably()

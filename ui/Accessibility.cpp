@@ -85,17 +85,17 @@ private:
     }
 };
 
-// A drop-down menu: a child of the button that opens it, its entries its children.
+// A menu: a drop-down one a child of the button that opens it, the editor's own a child of
+// the editor; its entries its children.
 class TPopupMenuAccessible : public QAccessibleWidget {
 public:
-    explicit TPopupMenuAccessible(TPopupMenu* Menu)
-        : QAccessibleWidget(Menu, QAccessible::PopupMenu)
-    {
-    }
+    explicit TPopupMenuAccessible(QMenu* Menu) : QAccessibleWidget(Menu, QAccessible::PopupMenu) {}
 
     QAccessibleInterface* parent() const override
     {
-        for (QToolButton* Button : Menu()->parentWidget()->findChildren<QToolButton*>()) {
+        const QWidget* Holder = Menu()->parentWidget();
+        for (QToolButton* Button :
+             Holder != nullptr ? Holder->findChildren<QToolButton*>() : QList<QToolButton*>()) {
             if (Button->menu() == Menu()) {
                 return QAccessible::queryAccessibleInterface(Button);
             }
@@ -126,7 +126,8 @@ private:
     QMenu* Menu() const { return static_cast<QMenu*>(widget()); }
 };
 
-// An entry of a drop-down menu: named by its caption; pressing it closes the menu and runs
+// An entry of a menu: named by its caption, without the shortcut that the editor's own
+// entries show after a tab (which is its key binding); pressing it closes the menu and runs
 // its command, as a click does, once the call has returned. A separator between groups of
 // entries is a separator, with nothing to press.
 class TMenuEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
@@ -152,7 +153,7 @@ public:
 
     QString text(QAccessible::Text Kind) const override
     {
-        return Kind == QAccessible::Name ? FEntry->text() : QString();
+        return Kind == QAccessible::Name ? Caption().section(u'\t', 0, 0) : QString();
     }
 
     void setText(QAccessible::Text, const QString&) override {}
@@ -200,9 +201,23 @@ public:
             Qt::QueuedConnection);
     }
 
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    QStringList keyBindingsForAction(const QString&) const override
+    {
+        const QString Shortcut = Caption().section(u'\t', 1);
+        return Shortcut.isEmpty() ? QStringList() : QStringList{Shortcut};
+    }
 
 private:
+    // The entry's text as shown, its mnemonic marks taken out.
+    QString Caption() const
+    {
+        QString Text = FEntry->text();
+        for (qsizetype At = Text.indexOf(u'&'); At >= 0; At = Text.indexOf(u'&', At + 1)) {
+            Text.remove(At, 1);
+        }
+        return Text;
+    }
+
     QPointer<QMenu> FMenu;
     QPointer<QAction> FEntry;
 };
@@ -398,11 +413,11 @@ private:
     }
 };
 
-// The drop-down menu that holds the entry, if any.
-TPopupMenu* MenuHolding(QAction* Entry)
+// The menu that holds the entry, if any.
+QMenu* MenuHolding(QAction* Entry)
 {
     for (QObject* Holder : Entry->associatedObjects()) {
-        if (auto* Menu = qobject_cast<TPopupMenu*>(Holder)) {
+        if (auto* Menu = qobject_cast<QMenu*>(Holder)) {
             return Menu;
         }
     }
@@ -415,7 +430,7 @@ QAccessibleInterface* AccessibleControl(const QString& ClassName, QObject* Objec
 {
     if (ClassName == QLatin1String("QAction")) {
         auto* Entry = static_cast<QAction*>(Object);
-        TPopupMenu* Menu = MenuHolding(Entry);
+        QMenu* Menu = MenuHolding(Entry);
         return Menu != nullptr ? new TMenuEntryAccessible(Menu, Entry) : nullptr;
     }
     auto* Widget = qobject_cast<QWidget*>(Object);
@@ -440,8 +455,8 @@ QAccessibleInterface* AccessibleControl(const QString& ClassName, QObject* Objec
     if (ClassName == QLatin1String("TNotice")) {
         return new TNoticeAccessible(static_cast<QLabel*>(Widget));
     }
-    if (ClassName == QLatin1String("TPopupMenu")) {
-        return new TPopupMenuAccessible(static_cast<TPopupMenu*>(Widget));
+    if (ClassName == QLatin1String("TPopupMenu") || ClassName == QLatin1String("QMenu")) {
+        return new TPopupMenuAccessible(static_cast<QMenu*>(Widget));
     }
     if (ClassName == QLatin1String("QWidget") &&
         Widget->objectName() == QLatin1String("qt_scrollarea_viewport")) {
