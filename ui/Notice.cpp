@@ -46,7 +46,8 @@ void TNotice::Place()
     const int Width = FOver.width() - 2 * Margin;
     setFixedWidth(Width);
     setFixedHeight(heightForWidth(Width));
-    move(FOver.geometry().topLeft() + QPoint(Margin, Margin));
+    // At the bottom: a restored post and the place where writing begins are at the top.
+    move(FOver.geometry().bottomLeft() + QPoint(Margin, 1 - Margin - height()));
 }
 
 void TNotice::Close()

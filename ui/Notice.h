@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QTimer>
 
-// A notice over the top of the editing area: lines that tell what happened, with no question
+// A notice over the bottom of the editing area: lines that tell what happened, with no question
 // and without taking the focus, over the text rather than in the window's layout. It goes
 // after some seconds, at the first key typed in the area, or at a click on it; screen
 // readers announce it as an alert.
