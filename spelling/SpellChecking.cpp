@@ -252,7 +252,10 @@ void TSpellChecking::Check(const QTextBlock& Block, TRawElement Open)
                 continue;
             }
             if (!Accepts(Text.sliced(Word.Start, Word.Length))) {
-                Misspelt.append({int(Word.Start), int(Word.Length), Format});
+                // A token typed on the wrong layout is marked whole, punctuation keys included.
+                const auto [From, Length] =
+                    FDictionaries->WrongLayoutSpan(Text, Word.Start, Word.Length);
+                Misspelt.append({int(From), int(Length), Format});
             }
         }
     }

@@ -255,6 +255,9 @@ private slots:
             << QStringList{};
         QTest::newRow("the wrong keyboard layout, both ways")
             << "ghbdtn и руддщ" << QStringList{"ghbdtn", "руддщ"};
+        // х ъ ж э б ю ё are punctuation keys on the Latin layout: the token is one word.
+        QTest::newRow("the wrong layout across punctuation keys")
+            << "[jhjij, ,tp b k.,jdm ghbdtn." << QStringList{"[jhjij", ",tp", "k.,jdm", "ghbdtn"};
         QTest::newRow("the snippets the tool bar inserts")
             << "[b][i]ИМХО[/i][/b], [b]P.S.[/b]" << QStringList{};
     }
@@ -421,6 +424,30 @@ private slots:
                                                              << "hello" << QString();
         QTest::newRow("the wrong layout, capital first") << "Ghbdtn"
                                                          << "Привет" << QString();
+        QTest::newRow("the wrong layout across punctuation keys") << "[jhjij"
+                                                                  << "хорошо" << QString();
+    }
+
+    void everyKeyOnTheOtherLayout_data()
+    {
+        QTest::addColumn<QString>("Latin");
+        QTest::addColumn<QString>("Russian");
+        QTest::newRow("small letters and the punctuation keys")
+            << "qwertyuiop[]asdfghjkl;'zxcvbnm,.`"
+            << "йцукенгшщзхъфывапролджэячсмитьбюё";
+        QTest::newRow("capitals and the shifted keys") << "QWERTYUIOP{}ASDFGHJKL:\"ZXCVBNM<>~"
+                                                       << "ЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮЁ";
+    }
+
+    // Every key of the Latin QWERTY layout types its letter of the Russian ЙЦУКЕН one, and
+    // back; a character on no key of the other layout has no form there.
+    void everyKeyOnTheOtherLayout()
+    {
+        QFETCH(QString, Latin);
+        QFETCH(QString, Russian);
+        QCOMPARE(TDictionaries::OnOtherLayout(Latin), std::optional(Russian));
+        QCOMPARE(TDictionaries::OnOtherLayout(Russian), std::optional(Latin));
+        QCOMPARE(TDictionaries::OnOtherLayout(Latin + "1"), std::nullopt);
     }
 
     // The editor's menu on an underlined word starts with at most five suggestions, each

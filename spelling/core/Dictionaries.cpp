@@ -44,10 +44,29 @@ constexpr std::array<std::pair<char16_t, char16_t>, 33> LayoutKeys{{
     {u',', u'б'}, {u'.', u'ю'}, {u'`', u'ё'},
 }};
 
+// The shifted punctuation keys of the Latin layout, which are capitals on the Russian one.
+constexpr std::array<std::pair<char16_t, char16_t>, 7> ShiftedLayoutKeys{{
+    {u'{', u'Х'},
+    {u'}', u'Ъ'},
+    {u':', u'Ж'},
+    {u'"', u'Э'},
+    {u'<', u'Б'},
+    {u'>', u'Ю'},
+    {u'~', u'Ё'},
+}};
+
 // The character on the same key of the other layout, in the same case; none for a key
 // that has no letter on the other layout.
 std::optional<QChar> OnOtherLayout(QChar Char)
 {
+    for (const auto& [Latin, Russian] : ShiftedLayoutKeys) {
+        if (Char == QChar(Latin)) {
+            return QChar(Russian);
+        }
+        if (Char == QChar(Russian)) {
+            return QChar(Latin);
+        }
+    }
     const QChar Small = Char.toLower();
     const auto InCase = [&Char](char16_t Other) {
         return Char.isUpper() ? QChar(Other).toUpper() : QChar(Other);
@@ -62,6 +81,9 @@ std::optional<QChar> OnOtherLayout(QChar Char)
     }
     return std::nullopt;
 }
+
+// A character on a key that types a letter on the other layout.
+bool IsLetterKey(QChar Char) { return OnOtherLayout(Char).has_value(); }
 
 // The words the program itself inserts by default: the names and link texts its prompts
 // offer.
@@ -182,18 +204,46 @@ bool TDictionaries::AcceptsWhole(const QString& Word)
     return false;
 }
 
-std::optional<QString> TDictionaries::OtherLayoutWord(const QString& Word)
+std::optional<QString> TDictionaries::OnOtherLayout(QStringView Text)
 {
     QString Other;
-    Other.reserve(Word.size());
-    for (const QChar Char : Word) {
-        const std::optional<QChar> Key = OnOtherLayout(Char);
+    Other.reserve(Text.size());
+    for (const QChar Char : Text) {
+        const std::optional<QChar> Key = ::OnOtherLayout(Char);
         if (!Key) {
             return std::nullopt;
         }
         Other += *Key;
     }
-    return Accepts(Other) ? std::optional(Other) : std::nullopt;
+    return Other;
+}
+
+std::optional<QString> TDictionaries::OtherLayoutWord(const QString& Word)
+{
+    const std::optional<QString> Other = OnOtherLayout(Word);
+    return Other && Accepts(*Other) ? Other : std::nullopt;
+}
+
+std::pair<qsizetype, qsizetype> TDictionaries::WrongLayoutSpan(QStringView Line, qsizetype Start,
+                                                               qsizetype Length)
+{
+    qsizetype First = Start;
+    qsizetype End = Start + Length;
+    while (First > 0 && IsLetterKey(Line[First - 1])) {
+        --First;
+    }
+    while (End < Line.size() && IsLetterKey(Line[End])) {
+        ++End;
+    }
+    // The whole token, or the token up to the word's end (a full stop or a comma after it
+    // ends a sentence).
+    for (const qsizetype Last : {End, Start + Length}) {
+        if ((First < Start || Last > Start + Length) &&
+            OtherLayoutWord(Line.sliced(First, Last - First).toString())) {
+            return {First, Last - First};
+        }
+    }
+    return {Start, Length};
 }
 
 QStringList TDictionaries::Suggestions(const QString& Word, qsizetype Most)

@@ -38,9 +38,19 @@ public:
     QStringList Suggestions(const QString& Word, qsizetype Most);
     static constexpr qsizetype LongestSuggestedWord = 40;
 
-private:
+    // The text the same keys type on the other keyboard layout (every key of Latin QWERTY
+    // and Russian ЙЦУКЕН, the punctuation keys and their shifted forms included), if every
+    // character has a key there.
+    static std::optional<QString> OnOtherLayout(QStringView Text);
     // The word its keys make on the other keyboard layout, if that word is right.
     std::optional<QString> OtherLayoutWord(const QString& Word);
+    // The span a misspelt word takes as a token typed on the wrong layout: widened over the
+    // punctuation keys beside it that are letters of the other layout (`[jhjij` is "хорошо")
+    // where the whole token makes a right word there; the word's own span otherwise.
+    std::pair<qsizetype, qsizetype> WrongLayoutSpan(QStringView Line, qsizetype Start,
+                                                    qsizetype Length);
+
+private:
     bool AcceptsCompound(const QString& Word);
     bool AcceptsWhole(const QString& Word);
 
