@@ -251,7 +251,8 @@ void TSpellChecking::Check(const QTextBlock& Block, TRawElement Open)
             if (TypingAt >= Word.Start && TypingAt <= Word.Start + Word.Length) {
                 continue;
             }
-            if (!Accepts(Text.sliced(Word.Start, Word.Length))) {
+            if (!Accepts(Text.sliced(Word.Start, Word.Length)) &&
+                !FDictionaries->IsAbbreviation(Text, Word.Start, Word.Length)) {
                 // A token typed on the wrong layout is marked whole, punctuation keys included.
                 const auto [From, Length] =
                     FDictionaries->WrongLayoutSpan(Text, Word.Start, Word.Length);

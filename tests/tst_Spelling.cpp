@@ -233,6 +233,12 @@ private slots:
             << "В 2024 году 15kg, 3д модель и 1-й раз" << QStringList{};
         QTest::newRow("words with punctuation and abbreviations")
             << "ИМХО, P.S. т.е. кто-нибудь don't «ёлка»" << QStringList{};
+        QTest::newRow("abbreviations with a full stop")
+            << "г. Москва, ул. Ленина, д. 5, оф. 12, т. е. и т. д., 5 тыс. руб., напр. так"
+            << QStringList{};
+        QTest::newRow("an abbreviation only before a full stop, a long one never")
+            << "оф г д т е, напрр. вообщщ."
+            << QStringList{"оф", "г", "д", "т", "е", "напрр", "вообщщ"};
         QTest::newRow("hyphenated words")
             << "светло-зеленый, кто-нибудь и что-нибуть" << QStringList{"что-нибуть"};
         QTest::newRow("capitals only and a capital after a small letter")

@@ -96,10 +96,10 @@ QStringList OwnWords()
     return Words;
 }
 
-// The project's own list of everyday forum words, in small letters.
-QSet<QString> ForumWords()
+// One of the project's own word lists, in small letters: a word a line, "#" lines notes.
+QSet<QString> WordList(const QString& Name)
 {
-    QFile List(QStringLiteral(":/words/forum-words.txt"));
+    QFile List(QStringLiteral(":/words/") + Name);
     QSet<QString> Words;
     if (!List.open(QIODevice::ReadOnly)) {
         return Words;
@@ -128,7 +128,9 @@ bool TDictionaries::AcceptsAll(TDictionary& Dictionary, const std::array<QString
     });
 }
 
-TDictionaries::TDictionaries(const QString& Folder) : FKnownWords(ForumWords())
+TDictionaries::TDictionaries(const QString& Folder)
+    : FKnownWords(WordList(QStringLiteral("forum-words.txt"))),
+      FAbbreviations(WordList(QStringLiteral("abbreviations.txt")))
 {
     for (const QString& Word : OwnWords()) {
         FKnownWords.insert(Word.toLower());
@@ -202,6 +204,13 @@ bool TDictionaries::AcceptsWhole(const QString& Word)
         }
     }
     return false;
+}
+
+bool TDictionaries::IsAbbreviation(QStringView Line, qsizetype Start, qsizetype Length) const
+{
+    return Length <= LongestAbbreviation && Start + Length < Line.size() &&
+           Line[Start + Length] == u'.' &&
+           FAbbreviations.contains(Line.sliced(Start, Length).toString().toLower());
 }
 
 std::optional<QString> TDictionaries::OnOtherLayout(QStringView Text)

@@ -38,6 +38,12 @@ public:
     QStringList Suggestions(const QString& Word, qsizetype Most);
     static constexpr qsizetype LongestSuggestedWord = 40;
 
+    // True for the word of the line from Start, Length long, when it is a known abbreviation
+    // of at most four letters directly followed by a full stop ("г.", "ул.", the "т" and the
+    // "е" of "т. е.").
+    bool IsAbbreviation(QStringView Line, qsizetype Start, qsizetype Length) const;
+    static constexpr qsizetype LongestAbbreviation = 4;
+
     // The text the same keys type on the other keyboard layout (every key of Latin QWERTY
     // and Russian ЙЦУКЕН, the punctuation keys and their shifted forms included), if every
     // character has a key there.
@@ -64,6 +70,8 @@ private:
     // Words right besides the dictionaries' in small letters: the project's list of everyday
     // forum words and the texts the program itself inserts.
     QSet<QString> FKnownWords;
+    // The abbreviations right before a full stop, in small letters (the project's list).
+    QSet<QString> FAbbreviations;
     // The words looked up, with the answer; forgotten all at once when there are too many.
     QHash<QString, bool> FVerdicts;
     static constexpr qsizetype MostVerdicts = 100'000;
