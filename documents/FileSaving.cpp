@@ -160,13 +160,10 @@ TReplaced ReplaceAtomically(const QString& FileName, const TExisting& Existing,
         return TReplaced::NotPossible;
     }
     // Where the system found the file, links followed.
-    char Resolved[PATH_MAX];
-    const ssize_t Length =
-        ::readlink(DescriptorPath(Existing.Found.Handle()).constData(), Resolved, sizeof Resolved);
-    if (Length <= 0 || Length >= ssize_t(sizeof Resolved)) {
+    const QByteArray Target = ResolvedPath(Existing.Found.Handle());
+    if (Target.isEmpty()) {
         return TReplaced::NotPossible;
     }
-    const QByteArray Target(Resolved, Length);
     TDescriptor Folder(OpenFolder(FolderOf(Target)));
     struct stat Named {};
     if (!TemporaryNameFits(Target) || !Folder.IsOpen() ||

@@ -36,16 +36,6 @@ QString SavingFolder()
 
 QByteArray NewId() { return QByteArray::number(QRandomGenerator::global()->generate64(), 16); }
 
-// The path of what a folder's descriptor opened, links resolved.
-QByteArray FolderPath(int Folder)
-{
-    char Resolved[PATH_MAX];
-    const ssize_t Length =
-        ::readlink(DescriptorPath(Folder).constData(), Resolved, sizeof Resolved);
-    return Length > 0 && Length < ssize_t(sizeof Resolved) ? QByteArray(Resolved, Length)
-                                                           : QByteArray();
-}
-
 // Copies the first Size bytes of one file into another from the start; false on any failure.
 bool CopyBytes(int From, int To, off_t Size)
 {
@@ -218,7 +208,7 @@ TSaveRecord TSaveRecord::Temporary(int Folder, const QByteArray& Name, int Handl
 {
     TSaveRecord Record;
     struct stat Status {};
-    const QByteArray Path = FolderPath(Folder);
+    const QByteArray Path = ResolvedPath(Folder);
     Record.FFolder.Reset(OpenDataFolder(SavingFolder()));
     if (Path.isEmpty() || !Record.FFolder.IsOpen() || ::fstat(Handle, &Status) != 0) {
         return {};
@@ -235,7 +225,7 @@ TSaveRecord TSaveRecord::OldBytes(int File, off_t Size)
 {
     TSaveRecord Record;
     struct stat Status {};
-    const QByteArray Path = FolderPath(File);
+    const QByteArray Path = ResolvedPath(File);
     Record.FFolder.Reset(OpenDataFolder(SavingFolder()));
     if (Path.isEmpty() || !Record.FFolder.IsOpen() || ::fstat(File, &Status) != 0) {
         return {};
@@ -286,7 +276,7 @@ TInterruptedSaves FinishInterruptedSaves()
         const QByteArray Id = Name.chopped(RecordEnding.size());
         if (ReadRecord(Record.Handle(), Recorded) && Recorded.Kind == OldBytesKind) {
             if (!Heal(Saving, Id, Recorded)) {
-                Result.CopiesKept << QFile::decodeName(FolderPath(Saving) + '/' + Id +
+                Result.CopiesKept << QFile::decodeName(ResolvedPath(Saving) + '/' + Id +
                                                        OldBytesEnding);
                 continue;
             }

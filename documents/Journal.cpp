@@ -79,13 +79,7 @@ TJournal::TJournal(const QString& Folder) : FFolder(Folder), FHandle(OpenDataFol
     }
     FId = QString::number(QRandomGenerator::global()->generate64(), 16);
     // Locked before it has its name, so that no other start finds it free for a moment.
-    TNewFile Lock(FHandle.Handle(), 0600);
-    const QByteArray Name = File(FId, LockEnding);
-    if ((Lock.Handle() >= 0 || Lock.MakeNamed(Name)) &&
-        ::flock(Lock.Handle(), LOCK_EX | LOCK_NB) == 0 && Lock.LinkAs(Name)) {
-        // The lock stays while this descriptor of the same open file does.
-        FLock = ::fcntl(Lock.Handle(), F_DUPFD_CLOEXEC, 0);
-    }
+    FLock = NewLockedFile(FHandle.Handle(), File(FId, LockEnding));
 }
 
 TJournal::~TJournal()

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,15 @@ QByteArray TemporaryName(const QByteArray& Name)
 }  // namespace
 
 QByteArray DescriptorPath(int Handle) { return "/proc/self/fd/" + QByteArray::number(Handle); }
+
+QByteArray ResolvedPath(int Handle)
+{
+    char Resolved[PATH_MAX];
+    const ssize_t Length =
+        ::readlink(DescriptorPath(Handle).constData(), Resolved, sizeof Resolved);
+    return Length > 0 && Length < ssize_t(sizeof Resolved) ? QByteArray(Resolved, Length)
+                                                           : QByteArray();
+}
 
 QByteArray BaseNameOf(const QByteArray& Path) { return Path.mid(Path.lastIndexOf('/') + 1); }
 
@@ -131,6 +141,17 @@ bool TNewFile::RenameOver(const QByteArray& Name)
     }
     FName.clear();
     return true;
+}
+
+int NewLockedFile(int Folder, const QByteArray& Name)
+{
+    TNewFile New(Folder, 0600);
+    if ((New.Handle() >= 0 || New.MakeNamed(Name)) &&
+        ::flock(New.Handle(), LOCK_EX | LOCK_NB) == 0 && New.LinkAs(Name)) {
+        // The lock stays while this descriptor of the same open file does.
+        return ::fcntl(New.Handle(), F_DUPFD_CLOEXEC, 0);
+    }
+    return -1;
 }
 
 bool ReplaceFile(int Folder, const QByteArray& Name, const QList<QByteArray>& Pieces, mode_t Mode)

@@ -10,6 +10,9 @@
 // The name under which the system reopens a descriptor, links and all resolved.
 QByteArray DescriptorPath(int Handle);
 
+// The path of what a descriptor opened, links resolved; empty where the system cannot tell.
+QByteArray ResolvedPath(int Handle);
+
 // The name part of a path.
 QByteArray BaseNameOf(const QByteArray& Path);
 
@@ -55,6 +58,10 @@ private:
     QByteArray FName;
     TSaveRecord FRecord;
 };
+
+// Makes a file Name in the folder, locked (flock) before it has its name, so that no one
+// finds it there unlocked for a moment: a descriptor holding the lock, or -1.
+int NewLockedFile(int Folder, const QByteArray& Name);
 
 // Replaces the file Name of the folder atomically by the pieces' bytes, one after another,
 // in a new file of that mode: written, synced, renamed over the name, the folder synced.

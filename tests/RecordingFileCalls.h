@@ -97,9 +97,9 @@ private:
         const QByteArray Path =
             Given.startsWith("/proc/") ? Resolved(Given.mid(14).toInt()) : Given;
         struct stat Status {};
-        const bool Folder_ = ::stat(Path.constData(), &Status) == 0 && S_ISDIR(Status.st_mode);
+        const bool IsFolder = ::stat(Path.constData(), &Status) == 0 && S_ISDIR(Status.st_mode);
         if (Path.contains("/saving")) {
-            return Folder_                                                   ? "saving folder"
+            return IsFolder                                                  ? "saving folder"
                    : Path.contains(".record") || Path.endsWith(" (deleted)") ? "record"
                    : Path.endsWith(".old")                                   ? "old bytes"
                                                                              : "saving folder file";
@@ -108,7 +108,7 @@ private:
             return QString();
         }
         const QByteArray Name = Path.mid(Path.lastIndexOf('/') + 1);
-        return Folder_                       ? "folder"
+        return IsFolder                      ? "folder"
                : Path.endsWith(" (deleted)") ? "file"
                : Name.startsWith('.')        ? "temporary"
                                              : "name";

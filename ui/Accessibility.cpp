@@ -85,17 +85,17 @@ private:
     }
 };
 
-// A menu: a drop-down one a child of the button that opens it, the editor's own a child of
-// the editor; its entries its children.
+// A drop-down menu: a child of the button that opens it, its entries its children.
 class TPopupMenuAccessible : public QAccessibleWidget {
 public:
-    explicit TPopupMenuAccessible(QMenu* Menu) : QAccessibleWidget(Menu, QAccessible::PopupMenu) {}
+    explicit TPopupMenuAccessible(TPopupMenu* Menu)
+        : QAccessibleWidget(Menu, QAccessible::PopupMenu)
+    {
+    }
 
     QAccessibleInterface* parent() const override
     {
-        const QWidget* Holder = Menu()->parentWidget();
-        for (QToolButton* Button :
-             Holder != nullptr ? Holder->findChildren<QToolButton*>() : QList<QToolButton*>()) {
+        for (QToolButton* Button : Menu()->parentWidget()->findChildren<QToolButton*>()) {
             if (Button->menu() == Menu()) {
                 return QAccessible::queryAccessibleInterface(Button);
             }
@@ -455,8 +455,8 @@ QAccessibleInterface* AccessibleControl(const QString& ClassName, QObject* Objec
     if (ClassName == QLatin1String("TNotice")) {
         return new TNoticeAccessible(static_cast<QLabel*>(Widget));
     }
-    if (ClassName == QLatin1String("TPopupMenu") || ClassName == QLatin1String("QMenu")) {
-        return new TPopupMenuAccessible(static_cast<QMenu*>(Widget));
+    if (ClassName == QLatin1String("TPopupMenu")) {
+        return new TPopupMenuAccessible(static_cast<TPopupMenu*>(Widget));
     }
     if (ClassName == QLatin1String("QWidget") &&
         Widget->objectName() == QLatin1String("qt_scrollarea_viewport")) {

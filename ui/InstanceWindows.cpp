@@ -23,11 +23,7 @@ TInstanceWindows::TInstanceWindows(const QString& Folder) : FFolder(OpenDataFold
     }
     FName = QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".place";
     // Locked before it has its name, so that no other start takes it for an ended one's.
-    TNewFile Own(FFolder.Handle(), 0600);
-    if ((Own.Handle() >= 0 || Own.MakeNamed(FName)) &&
-        ::flock(Own.Handle(), LOCK_EX | LOCK_NB) == 0 && Own.LinkAs(FName)) {
-        FOwn.Reset(::fcntl(Own.Handle(), F_DUPFD_CLOEXEC, 0));
-    }
+    FOwn.Reset(NewLockedFile(FFolder.Handle(), FName));
 }
 
 QList<QPoint> TInstanceWindows::OthersAt() const

@@ -151,51 +151,51 @@ std::optional<QString> TPersonalDictionary::AddedEntryFor(const QString& Word) c
     return EntryFor(FAdded, Word);
 }
 
-void TPersonalDictionary::Add(const QString& Word)
+void TPersonalDictionary::RewriteWords(const TWordsChange& Change)
 {
-    FAdded.insert(Word);
     if (!FWritable) {
         return;
     }
     const TFolderLock Lock(FHandle.Handle());
-    // Read again: another instance may have added words since.
-    std::optional<QByteArray> Bytes = WordsFileBytes(FHandle.Handle());
+    // Read again: another instance may have changed the words since.
+    const std::optional<QByteArray> Bytes = WordsFileBytes(FHandle.Handle());
     bool Whole = false;
     const QSet<QString> Found = Bytes ? WordsOf(*Bytes, Whole) : QSet<QString>();
     FAdded.unite(Found);
     FWritable = Whole;
-    if (!FWritable || Found.contains(Word)) {
+    if (!FWritable) {
         return;
     }
-    if (!Bytes->isEmpty() && !Bytes->endsWith('\n')) {
-        Bytes->append('\n');
+    if (const std::optional<QByteArray> Changed = Change(*Bytes, Found)) {
+        ReplaceFile(FHandle.Handle(), WordsName, {*Changed}, 0600);
     }
-    Bytes->append(Word.toUtf8() + '\n');
-    ReplaceFile(FHandle.Handle(), WordsName, {*Bytes}, 0600);
+}
+
+void TPersonalDictionary::Add(const QString& Word)
+{
+    FAdded.insert(Word);
+    RewriteWords(
+        [&Word](QByteArray Bytes, const QSet<QString>& Found) -> std::optional<QByteArray> {
+            if (Found.contains(Word)) {
+                return std::nullopt;
+            }
+            if (!Bytes.isEmpty() && !Bytes.endsWith('\n')) {
+                Bytes.append('\n');
+            }
+            return Bytes + Word.toUtf8() + '\n';
+        });
 }
 
 void TPersonalDictionary::Remove(const QString& Word)
 {
-    FAdded.remove(Word);
-    if (!FWritable) {
-        return;
-    }
-    const TFolderLock Lock(FHandle.Handle());
-    // Read again: another instance may have added words since; only this word's lines go.
-    const std::optional<QByteArray> Bytes = WordsFileBytes(FHandle.Handle());
-    bool Whole = false;
-    FAdded.unite(Bytes ? WordsOf(*Bytes, Whole) : QSet<QString>());
-    FAdded.remove(Word);
-    FWritable = Whole;
-    if (!FWritable) {
-        return;
-    }
     // Every other line stays as it was, blank ones and the last line's end included.
-    QList<QByteArray> Lines = Bytes->split('\n');
-    Lines.removeIf(
-        [&Word](const QByteArray& Line) { return QString::fromUtf8(Line).trimmed() == Word; });
-    const QByteArray Kept = Lines.join('\n');
-    ReplaceFile(FHandle.Handle(), WordsName, {Kept}, 0600);
+    RewriteWords([&Word](const QByteArray& Bytes, const QSet<QString>&) {
+        QList<QByteArray> Lines = Bytes.split('\n');
+        Lines.removeIf(
+            [&Word](const QByteArray& Line) { return QString::fromUtf8(Line).trimmed() == Word; });
+        return std::optional(Lines.join('\n'));
+    });
+    FAdded.remove(Word);
 }
 
 void TPersonalDictionary::Ignore(const QString& Word) { FIgnored.insert(Word); }

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "Descriptor.h"
@@ -47,6 +48,14 @@ public:
 private:
     // Takes the file's words; false when the file is there but not the program's to write.
     bool ReadWords();
+    // What a change makes of the words file's bytes, given the words they hold; nothing to
+    // leave the file as it is.
+    using TWordsChange =
+        std::function<std::optional<QByteArray>(QByteArray Bytes, const QSet<QString>& Found)>;
+    // Reads the words file again under the folder's lock (another instance may have changed
+    // it), takes its words, and writes what Change makes of it; nothing where the file cannot
+    // be read whole.
+    void RewriteWords(const TWordsChange& Change);
 
     QString FFolder;
     TDescriptor FHandle;
