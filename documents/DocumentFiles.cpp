@@ -12,6 +12,7 @@
 #include "DocumentText.h"
 #include "EditorOperations.h"
 #include "EditorText.h"
+#include "FileCalls.h"
 #include "FileFailures.h"
 #include "FileSaving.h"
 #include "MemoryBudget.h"
@@ -29,16 +30,26 @@ constexpr qint64 LargestDocumentFile = 3 * qint64(LargestEditorText);
 // What a file the system reports as empty (a pseudo-file) may give at most.
 constexpr qsizetype LargestPseudoFile = 64 << 20;
 
+// An opened file to read: its descriptor, the size the system reports (0 for a pseudo-file)
+// and the memory left when it was opened, which its bytes never pass while it is read, even
+// where it grows meanwhile.
+struct TReading {
+    int Handle = -1;
+    qint64 Expected = 0;
+    qint64 Budget = 0;
+    QString FileName;
+};
+
 // The file's first bytes, as many as a byte-order mark has at most.
-QByteArray FirstBytes(int Handle, const QString& FileName)
+QByteArray FirstBytes(const TReading& File)
 {
     QByteArray Head(4, Qt::Uninitialized);
     ssize_t Read = 0;
     do {
-        Read = ::pread(Handle, Head.data(), size_t(Head.size()), 0);
+        Read = FileCalls().ReadAt(File.Handle, Head.data(), size_t(Head.size()), 0);
     } while (Read < 0 && errno == EINTR);
     if (Read < 0) {
-        FailOpen(FileName, SystemErrorText(errno));
+        FailOpen(File.FileName, SystemErrorText(errno));
     }
     Head.truncate(Read);
     return Head;
@@ -46,27 +57,30 @@ QByteArray FirstBytes(int Handle, const QString& FileName)
 
 // Reads the file from its start a chunk at a time and hands each chunk to Take, until Take
 // returns false or the file ends; with ToFirstZero, the chunk with the first zero byte ends
-// with it and nothing after it is read. Expected is the size the system reports (0 for a
-// pseudo-file, which is read to its end up to a cap).
-void EachChunk(int Handle, qint64 Expected, const QString& FileName, bool ToFirstZero,
+// with it and nothing after it is read. A pseudo-file is read to its end up to a cap.
+void EachChunk(const TReading& File, bool ToFirstZero,
                const std::function<bool(QByteArrayView Chunk)>& Take)
 {
-    const qint64 Largest = Expected > 0 ? LargestDocumentFile : LargestPseudoFile;
+    const qint64 Largest = File.Expected > 0 ? LargestDocumentFile : LargestPseudoFile;
     QByteArray Buffer(DocumentReadChunk, Qt::Uninitialized);
     for (off_t At = 0;;) {
-        const ssize_t Read = ::pread(Handle, Buffer.data(), size_t(DocumentReadChunk), At);
+        const ssize_t Read =
+            FileCalls().ReadAt(File.Handle, Buffer.data(), size_t(DocumentReadChunk), At);
         if (Read < 0 && errno == EINTR) {
             continue;
         }
         if (Read < 0) {
-            FailOpen(FileName, SystemErrorText(errno));
+            FailOpen(File.FileName, SystemErrorText(errno));
         }
         if (Read == 0) {
             return;
         }
         At += Read;
         if (At > Largest) {
-            FailOpen(FileName, SystemErrorText(EFBIG));
+            FailOpen(File.FileName, SystemErrorText(EFBIG));
+        }
+        if (At > File.Budget) {
+            FailOpen(File.FileName, SystemErrorText(ENOMEM));
         }
         const QByteArrayView Chunk(Buffer.constData(), Read);
         const qsizetype Zero = ToFirstZero ? Chunk.indexOf('\0') : -1;
@@ -82,11 +96,11 @@ void EachChunk(int Handle, qint64 Expected, const QString& FileName, bool ToFirs
 
 // The text of a file that begins with a byte-order mark, whose zero bytes are part of it:
 // all of its bytes, decoded whole.
-QString ReadMarked(int Handle, qint64 Expected, const QString& FileName)
+QString ReadMarked(const TReading& File)
 {
     QByteArray Bytes;
-    Bytes.reserve(qsizetype(std::min<qint64>(Expected, LargestDocumentFile)));
-    EachChunk(Handle, Expected, FileName, false, [&Bytes](QByteArrayView Chunk) {
+    Bytes.reserve(qsizetype(std::min<qint64>(File.Expected, LargestDocumentFile)));
+    EachChunk(File, false, [&Bytes](QByteArrayView Chunk) {
         Bytes.append(Chunk);
         return true;
     });
@@ -97,19 +111,18 @@ QString ReadMarked(int Handle, qint64 Expected, const QString& FileName)
 // nothing where they prove to be no UTF-8. The text grows as it is decoded, never reserved
 // from the file's size: zero bytes may pad a short text, and a large block grows without a
 // copy.
-std::optional<QString> ReadUtf8(int Handle, qint64 Expected, const QString& FileName)
+std::optional<QString> ReadUtf8(const TReading& File)
 {
     TUtf8Reading Utf8;
-    EachChunk(Handle, Expected, FileName, true,
-              [&Utf8](QByteArrayView Chunk) { return Utf8.Add(Chunk); });
+    EachChunk(File, true, [&Utf8](QByteArrayView Chunk) { return Utf8.Add(Chunk); });
     return Utf8.Finish() ? std::optional(Utf8.TakeText()) : std::nullopt;
 }
 
 // The same bytes as Windows-1251, each byte one character.
-QString ReadWindows1251(int Handle, qint64 Expected, const QString& FileName)
+QString ReadWindows1251(const TReading& File)
 {
     QString Text;
-    EachChunk(Handle, Expected, FileName, true, [&Text](QByteArrayView Chunk) {
+    EachChunk(File, true, [&Text](QByteArrayView Chunk) {
         AppendWindows1251(Text, Chunk);
         return true;
     });
@@ -118,30 +131,35 @@ QString ReadWindows1251(int Handle, qint64 Expected, const QString& FileName)
 
 // The file's text as DecodeDocument gives it for the bytes that can be text, never holding
 // unmarked bytes whole.
-QString ReadText(int Handle, qint64 Expected, const QString& FileName)
+QString ReadText(const TReading& File)
 {
-    if (HasEncodingMark(FirstBytes(Handle, FileName))) {
-        return ReadMarked(Handle, Expected, FileName);
+    if (HasEncodingMark(FirstBytes(File))) {
+        return ReadMarked(File);
     }
-    if (std::optional<QString> Utf8 = ReadUtf8(Handle, Expected, FileName)) {
+    if (std::optional<QString> Utf8 = ReadUtf8(File)) {
         return *std::move(Utf8);
     }
-    return ReadWindows1251(Handle, Expected, FileName);
+    return ReadWindows1251(File);
+}
+
+// The text of the program's own UTF-8: every character, with one replacement character for
+// each byte that is no UTF-8.
+QString ReadOwnUtf8(const TReading& File)
+{
+    TUtf8Reading Utf8(TUtf8Reading::TBadBytes::Replace);
+    EachChunk(File, false, [&Utf8](QByteArrayView Chunk) { return Utf8.Add(Chunk); });
+    Utf8.Finish();
+    return Utf8.TakeText();
 }
 }  // namespace
 
 namespace {
-// Opens a file to read its text: a regular file that is not larger than any text the editor
-// can hold and whose bytes fit in the memory left. Opened without blocking, so that a FIFO or
-// a device fails at once instead of waiting.
-TDescriptor OpenToRead(const QString& FileName, struct stat& Status)
+// Checks an opened file before its text is read: a regular file that is not larger than any
+// text the editor can hold and whose bytes fit in the memory left.
+TReading CheckedToRead(int Handle, const QString& FileName)
 {
-    const QByteArray Name = QFile::encodeName(FileName);
-    TDescriptor File(::open(Name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (File.Handle() < 0) {
-        FailOpen(FileName, SystemErrorText(errno));
-    }
-    if (::fstat(File.Handle(), &Status) != 0) {
+    struct stat Status {};
+    if (::fstat(Handle, &Status) != 0) {
         FailOpen(FileName, SystemErrorText(errno));
     }
     if (S_ISDIR(Status.st_mode)) {
@@ -153,21 +171,21 @@ TDescriptor OpenToRead(const QString& FileName, struct stat& Status)
     if (Status.st_size > LargestDocumentFile) {
         FailOpen(FileName, SystemErrorText(EFBIG));
     }
+    const qint64 Budget = AvailableMemory();
     // Refused before a byte is read when the bytes alone would not fit in the memory left.
-    if (Status.st_size > AvailableMemory()) {
+    if (Status.st_size > Budget) {
         FailOpen(FileName, SystemErrorText(ENOMEM));
     }
-    return File;
+    return {Handle, qint64(Status.st_size), Budget, FileName};
 }
 
-// Reads the opened file's text with Read; running out of memory fails as the memory left.
+// Reads the checked file's text with Read; running out of memory fails as the memory left.
 template <typename TRead>
-QString ReadOpened(const QString& FileName, TRead&& Read)
+QString ReadChecked(int Handle, const QString& FileName, TRead&& Read)
 {
-    struct stat Status {};
-    const TDescriptor File = OpenToRead(FileName, Status);
+    const TReading File = CheckedToRead(Handle, FileName);
     try {
-        return Read(File.Handle(), qint64(Status.st_size));
+        return Read(File);
     } catch (const std::bad_alloc&) {
         FailOpen(FileName, SystemErrorText(ENOMEM));
     }
@@ -176,20 +194,18 @@ QString ReadOpened(const QString& FileName, TRead&& Read)
 
 QString ReadDocument(const QString& FileName)
 {
-    return ReadOpened(FileName, [&FileName](int Handle, qint64 Size) {
-        return ReadText(Handle, Size, FileName);
-    });
+    // Opened without blocking, so that a FIFO or a device fails at once instead of waiting.
+    const QByteArray Name = QFile::encodeName(FileName);
+    const TDescriptor File(::open(Name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!File.IsOpen()) {
+        FailOpen(FileName, SystemErrorText(errno));
+    }
+    return ReadChecked(File.Handle(), FileName, ReadText);
 }
 
-QString ReadJournal(const QString& FileName)
+QString ReadJournal(int Handle, const QString& FileName)
 {
-    return ReadOpened(FileName, [&FileName](int Handle, qint64 Size) {
-        TUtf8Reading Utf8(TUtf8Reading::TBadBytes::Replace);
-        EachChunk(Handle, Size, FileName, false,
-                  [&Utf8](QByteArrayView Chunk) { return Utf8.Add(Chunk); });
-        Utf8.Finish();
-        return Utf8.TakeText();
-    });
+    return ReadChecked(Handle, FileName, ReadOwnUtf8);
 }
 
 void LoadDocument(TEditorOperations& Editor, const QString& FileName)

@@ -14,14 +14,14 @@ inline constexpr qsizetype DocumentReadChunk = 1 << 20;
 // read. A file the system reports as empty (a pseudo-file) is read to its end, up to 64 MiB.
 // Fails with "Cannot open file "name". reason" when the file cannot be opened or read: it
 // does not exist, is no regular file, access is denied, it is larger than any text the
-// editor can hold, or its bytes would not fit in the memory left, which is known before a
-// byte is read.
+// editor can hold, or its bytes would not fit in the memory left (known before a byte is
+// read, and checked again as the bytes come in, since a file may grow while it is read).
 QString ReadDocument(const QString& FileName);
 
-// Reads a recovery journal, the program's own UTF-8: every character, zero characters
-// included, with one replacement character for each byte that is no UTF-8. Fails as
-// ReadDocument does.
-QString ReadJournal(const QString& FileName);
+// Reads a recovery journal opened as Handle, the program's own UTF-8: every character, zero
+// characters included, with one replacement character for each byte that is no UTF-8. Fails
+// as ReadDocument does, FileName in the message.
+QString ReadJournal(int Handle, const QString& FileName);
 
 // The open command past its dialog: the file's text becomes the editor's text.
 void LoadDocument(TEditorOperations& Editor, const QString& FileName);

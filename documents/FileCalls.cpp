@@ -19,6 +19,11 @@ int TFileCalls::OpenNew(int Folder, const char* Name, int Flags, mode_t Mode)
     return ::openat(Folder, Name, O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | Flags, Mode);
 }
 
+ssize_t TFileCalls::ReadAt(int Handle, void* Bytes, size_t Size, off_t At)
+{
+    return ::pread(Handle, Bytes, Size, At);
+}
+
 ssize_t TFileCalls::WriteAt(int Handle, const void* Bytes, size_t Size, off_t At)
 {
     return ::pwrite(Handle, Bytes, Size, At);

@@ -2,10 +2,11 @@
 
 #include <sys/types.h>
 
-// The system calls that put a file's bytes and names on the disk, in one place: every file
-// the program writes goes through them, so a test can record their order (a file synced
-// before it is named, its folder synced after) and refuse unnamed files as some file systems
-// do. Each returns what the system call returns and sets errno as it does.
+// The system calls that read a document's bytes and put a file's bytes and names on the
+// disk, in one place: every file the program writes goes through them, so a test can record
+// their order (a file synced before it is named, its folder synced after), refuse unnamed
+// files as some file systems do, and play a file that grows while it is read. Each returns
+// what the system call returns and sets errno as it does.
 class TFileCalls {
 public:
     virtual ~TFileCalls() = default;
@@ -13,6 +14,7 @@ public:
     virtual int OpenUnnamed(int Folder, mode_t Mode);
     // openat(Folder, Name, O_CREAT | O_EXCL | O_NOFOLLOW | Flags | O_CLOEXEC, Mode)
     virtual int OpenNew(int Folder, const char* Name, int Flags, mode_t Mode);
+    virtual ssize_t ReadAt(int Handle, void* Bytes, size_t Size, off_t At);
     virtual ssize_t WriteAt(int Handle, const void* Bytes, size_t Size, off_t At);
     virtual int Sync(int Handle);
     virtual int Truncate(int Handle, off_t Size);

@@ -100,7 +100,7 @@ QString TJournal::Path() const
 }
 
 TJournal::TTakenOver TJournal::TakeOverLeftOne(
-    const std::function<TRestored(const QString& Path)>& Restore)
+    const std::function<TRestored(int Handle, const QString& Path)>& Restore)
 {
     TTakenOver Result;
     if (!IsActive()) {
@@ -126,8 +126,13 @@ TJournal::TTakenOver TJournal::TakeOverLeftOne(
                                         AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
         }
-        const TRestored Restored =
-            S_ISREG(Status.st_mode) ? Restore(FFolder + u'/' + Journal) : TRestored::Damaged;
+        // Read through the folder's descriptor, never through a link; one that cannot be
+        // opened as a regular file never will be.
+        const TDescriptor Opened(::openat(Folder, File(Id, JournalEnding).constData(),
+                                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        const TRestored Restored = Opened.IsOpen() && S_ISREG(Status.st_mode)
+                                       ? Restore(Opened.Handle(), FFolder + u'/' + Journal)
+                                       : TRestored::Damaged;
         switch (Restored) {
             case TRestored::Damaged:
                 ::renameat(Folder, File(Id, JournalEnding).constData(), Folder,

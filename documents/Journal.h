@@ -39,10 +39,11 @@ public:
     };
 
     // Offers the journals left by instances that no longer run to Restore, newest first,
-    // until one is restored; that one becomes this instance's journal. A damaged one is set
-    // aside (renamed to end in ".damaged") and never offered again; one too large is left
-    // for a later start, as are those older than the one restored.
-    TTakenOver TakeOverLeftOne(const std::function<TRestored(const QString& Path)>& Restore);
+    // opened to read, until one is restored; that one becomes this instance's journal. A damaged
+    // one is set aside (renamed to end in ".damaged") and never offered again; one too large is
+    // left for a later start, as are those older than the one restored.
+    TTakenOver TakeOverLeftOne(
+        const std::function<TRestored(int Handle, const QString& Path)>& Restore);
 
     // Replaces the journal with the pieces' bytes, one after another: a new file, synced,
     // renamed over it, the folder synced. False when that fails; the previous journal

@@ -485,6 +485,23 @@ private slots:
                      QFile::WriteUser | QFile::ExeUser | QFile::ReadOther | QFile::ExeOther);
     }
 
+    // A left journal is read through the folder the journal opened, never by its path: the
+    // folder's name swapped for a link to another folder after the start changes nothing.
+    void journalReadThroughItsFolder()
+    {
+        const QString Outside = Data.path() + "/outside";
+        QVERIFY(QDir().mkpath(Outside));
+        WriteBytes(Outside + "/left.journal", "not the post");
+        QVERIFY(QDir().mkpath(Folder()));
+        WriteBytes(Folder() + "/left.journal", "the draft");
+        TJournaledWindow Window(Folder());
+        QVERIFY(QDir().rename(Folder(), Folder() + ".moved"));
+        QVERIFY(QFile::link(Outside, Folder()));
+        QVERIFY(Window.Journal->Restore().Restored);
+        QCOMPARE(Window.Form->Memo().WholeText(), "the draft");
+        QCOMPARE(ReadBytes(Outside + "/left.journal"), QByteArray("not the post"));
+    }
+
     void badFolderOrJournal_data()
     {
         QTest::addColumn<QString>("Case");

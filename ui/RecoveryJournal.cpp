@@ -1,7 +1,6 @@
 #include "RecoveryJournal.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QTextDocument>
@@ -173,20 +172,17 @@ void TRecoveryJournal::WriteEnded()
 
 TJournal::TTakenOver TRecoveryJournal::Restore()
 {
-    const TJournal::TTakenOver Restored = FJournal.TakeOverLeftOne([this](const QString& Path) {
-        // A journal that is no readable file never will be; one that fails to load from a
-        // readable file is too large for the memory now, and kept for a later start.
-        const QFileInfo Journal(Path);
-        if (!Journal.isFile() || !Journal.isReadable()) {
-            return TJournal::TRestored::Damaged;
-        }
-        try {
-            FMemo.RestoreWholeText(ReadJournal(Path));
-        } catch (const EFailure&) {
-            return TJournal::TRestored::TooLarge;
-        }
-        return TJournal::TRestored::Done;
-    });
+    const TJournal::TTakenOver Restored =
+        FJournal.TakeOverLeftOne([this](int Handle, const QString& Path) {
+            // A journal that opened but fails to load is too large for the memory now, and
+            // kept for a later start.
+            try {
+                FMemo.RestoreWholeText(ReadJournal(Handle, Path));
+            } catch (const EFailure&) {
+                return TJournal::TRestored::TooLarge;
+            }
+            return TJournal::TRestored::Done;
+        });
     if (Restored.Restored) {
         FMemo.moveCursor(QTextCursor::End);
         FMemo.document()->clearUndoRedoStacks();
