@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <limits>
 
 #include "BBMemo.h"
@@ -14,6 +15,7 @@
 #include "DocumentFiles.h"
 #include "DocumentText.h"
 #include "EditorState.h"
+#include "FileCalls.h"
 #include "MainFormDriver.h"
 #include "MainUnit.h"
 #include "MemoryBudget.h"
@@ -254,6 +256,48 @@ private slots:
             return Failure.isEmpty() ? Memo.WholeText() : Failure;
         });
         QCOMPARE(Outcome, "a short post");
+    }
+
+    // A file that grows while it is read stops at the memory that was left when it was
+    // opened, with the memory message. The growth is played by the reading call, which also
+    // lifts the address-space limit as it starts, as on a machine whose only limit is its
+    // memory: there the process would take all of it before an allocation failed.
+    void fileGrowingWhileRead()
+    {
+#ifdef TAGSMITH_ADDRESS_SANITIZER
+        QSKIP("AddressSanitizer reserves more address space than the limit allows");
+#endif
+        {
+            QFile Post(Path("growing.bbc"));
+            QVERIFY(Post.open(QIODevice::WriteOnly));
+            QCOMPARE(Post.write("a post"), 6);
+        }
+        constexpr qint64 Room = qint64(96) << 20;
+        struct TGrowingFile : TFileCalls {
+            qint64 Given = 0;
+            ssize_t ReadAt(int, void* Bytes, size_t Size, off_t) override
+            {
+                const rlimit Unlimited{RLIM_INFINITY, RLIM_INFINITY};
+                ::setrlimit(RLIMIT_AS, &Unlimited);
+                if (Given >= 3 * Room) {
+                    return 0;
+                }
+                std::memset(Bytes, 'a', Size);
+                Given += qint64(Size);
+                return ssize_t(Size);
+            }
+        };
+        const QString Outcome = ChildProcess::InChild([&] {
+            TGrowingFile Growing;
+            const TFileCallsInUse Reading(Growing);
+            LimitAddressSpace(rlim_t(Room));
+            const QString Failure =
+                ChildProcess::FailureOf([&] { ReadDocument(Path("growing.bbc")); });
+            return Failure + " after " + QString::number(Growing.Given >> 20) + " MiB";
+        });
+        QVERIFY2(Outcome.startsWith("Cannot open file \"" + Path("growing.bbc") + "\". " +
+                                    SystemErrorText(ENOMEM)),
+                 qPrintable(Outcome));
     }
 
     // A line longer than Qt can lay out is refused with the editor as it was, never a crash.
