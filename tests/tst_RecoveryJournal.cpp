@@ -373,24 +373,51 @@ private slots:
         QCOMPARE(Next.Form->Memo().WholeText(), QStringLiteral("first, then more"));
     }
 
-    // The session manager's request to save (a log-out) writes the whole text at once and
-    // keeps the journal when the program then ends, as it ends on the session's Die; only
-    // the user's own close removes it.
-    void sessionEndKeepsTheJournal()
+    void sessionEnd_data()
     {
+        QTest::addColumn<bool>("LogOut");
+        QTest::addColumn<bool>("SessionQuits");
+        QTest::addColumn<bool>("Kept");
+        QTest::newRow("log-out: saved, then ended by the session") << true << true << true;
+        QTest::newRow("log-out cancelled, then closed by the user") << true << false << false;
+        QTest::newRow("a checkpoint, then closed by the user") << false << false << false;
+    }
+
+    // The session manager's request to save writes the whole text at once. When the session
+    // then ends the program (its Die, a request to quit while the window is open), the
+    // journal is kept for the next log-in; the user's own close removes it, also after a
+    // cancelled log-out or a checkpoint.
+    void sessionEnd()
+    {
+        QFETCH(bool, LogOut);
+        QFETCH(bool, SessionQuits);
+        QFETCH(bool, Kept);
         auto* Session = qApp->findChild<QSessionManager*>();
         QVERIFY(Session != nullptr);
+        // The request to quit goes no further than the journal: the application would end
+        // every later event loop of this test.
+        struct TQuitStopper : QObject {
+            bool eventFilter(QObject*, QEvent* Event) override
+            {
+                return Event->type() == QEvent::Quit;
+            }
+        } QuitStopper;
+        qApp->installEventFilter(&QuitStopper);
         TJournaledWindow Window(Folder());
         QTest::keyClicks(&Window.Form->Memo(), "typed just before the log-out");
-        emit qApp->commitDataRequest(*Session);
+        if (LogOut) {
+            emit qApp->commitDataRequest(*Session);
+        } else {
+            emit qApp->saveStateRequest(*Session);
+        }
         QCOMPARE(ReadBytes(Window.Journal->Path()), QByteArray("typed just before the log-out"));
-        QVERIFY(!Window.Journal->EndOfRun());
-        QVERIFY(QFile::exists(Window.Journal->Path()));
-
-        TJournaledWindow Closed(Folder());
-        QVERIFY(Closed.TypeAndJournal("closed by the user"));
-        QVERIFY(Closed.Journal->EndOfRun());
-        QVERIFY(!QFile::exists(Closed.Journal->Path()));
+        if (!SessionQuits) {
+            Window.Form->close();
+        }
+        QEvent Quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &Quit);
+        QCOMPARE(Window.Journal->EndOfRun(), !Kept);
+        QCOMPARE(QFile::exists(Window.Journal->Path()), Kept);
     }
 
     // Typing without a pause never starves the journal: a copy under way is finished when

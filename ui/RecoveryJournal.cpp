@@ -57,10 +57,23 @@ TRecoveryJournal::TRecoveryJournal(TBBMemo& Memo, const QString& Folder)
     connect(&FLongest, &QTimer::timeout, this, &TRecoveryJournal::StartCopy);
     connect(Memo.document(), &QTextDocument::contentsChanged, this, &TRecoveryJournal::TextChanged);
     connect(Memo.document(), &QTextDocument::contentsChange, this, &TRecoveryJournal::FollowChange);
-    // The session manager's request to save its clients (a log-out) keeps the post for the
-    // next log-in; the session then ends the program as if its window were closed.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &TRecoveryJournal::Keep);
-    connect(qApp, &QGuiApplication::saveStateRequest, this, &TRecoveryJournal::Keep);
+    // The session manager's request to save its clients (a log-out, or a checkpoint) writes
+    // the post at once; if the session then ends the program, the journal is kept for the
+    // next log-in (eventFilter), and if the log-out is cancelled, the user's close still
+    // removes it.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TRecoveryJournal::WriteNow);
+    connect(qApp, &QGuiApplication::saveStateRequest, this, &TRecoveryJournal::WriteNow);
+    qApp->installEventFilter(this);
+}
+
+bool TRecoveryJournal::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // The session manager ends its clients with a request to quit while their windows are
+    // open; the user's own close quits only once the window has closed.
+    if (Watched == qApp && Event->type() == QEvent::Quit && FMemo.window()->isVisible()) {
+        Keep();
+    }
+    return false;
 }
 
 TRecoveryJournal::~TRecoveryJournal() { FWriting.waitForFinished(); }
@@ -196,6 +209,11 @@ TJournal::TTakenOver TRecoveryJournal::Restore()
 void TRecoveryJournal::Keep()
 {
     FKept = true;
+    WriteNow();
+}
+
+void TRecoveryJournal::WriteNow()
+{
     if (!FJournal.IsActive()) {
         return;
     }

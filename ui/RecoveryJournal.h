@@ -28,9 +28,11 @@ public:
     // did and what is left for later starts.
     TJournal::TTakenOver Restore();
 
-    // Writes the text now if it has changed since it was last written, waiting for it, and
-    // keeps the journal when this run ends: the system or the session asks the program to
-    // end, and the post must come back at the next start.
+    // Writes the text now if it has changed since it was last written, waiting for it.
+    void WriteNow();
+
+    // Writes the text now and keeps the journal when this run ends: the system or the
+    // session asks the program to end, and the post must come back at the next start.
     void Keep();
 
     // At the end of the run: removes the journal unless it is kept (the user closed the
@@ -39,6 +41,9 @@ public:
 
     // The journal's file.
     QString Path() const { return FJournal.Path(); }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 signals:
     // A text has just been written to the journal.
