@@ -255,6 +255,13 @@ private slots:
         QTest::newRow("everyday forum words and brands")
             << "Щас роутер глючит, клава и флешка, wi-fi и Wi-Fi от Ростелекома, Lenovo, Xiaomi"
             << QStringList{};
+        QTest::newRow("forum words in the forms their models give")
+            << "Юзаю кулеры с апгрейдом, в Яндексе и ВКонтакте, в ЮТУБЕ видосики; ок, хз, плиз. "
+               "Донатят читеры, флешкой заюзал, на хэтчбеке лобовуху сменил, забанили в Телеграме"
+            << QStringList{};
+        QTest::newRow("a form no model gives, and a name in small letters")
+            << "роутерамы и апгрейдамм, яндекс и Яндекс"
+            << QStringList{"роутерамы", "апгрейдамм", "яндекс"};
         QTest::newRow("the texts the program inserts")
             << "[quote=Vestrel]текст[/quote] [url=http://www.quorvi.ru/]Quorvi[/url] "
                "[email=info@quorvi.ru]Vestrel[/email]"

@@ -96,19 +96,29 @@ QStringList OwnWords()
     return Words;
 }
 
-// One of the project's own word lists, in small letters: a word a line, "#" lines notes.
-QSet<QString> WordList(const QString& Name)
+// The lines of one of the project's own word lists: "#" lines and empty ones are notes.
+QList<QStringList> WordListLines(const QString& Name)
 {
     QFile List(QStringLiteral(":/words/") + Name);
-    QSet<QString> Words;
+    QList<QStringList> Lines;
     if (!List.open(QIODevice::ReadOnly)) {
-        return Words;
+        return Lines;
     }
     for (const QByteArray& Line : List.readAll().split('\n')) {
-        const QString Word = QString::fromUtf8(Line.trimmed());
-        if (!Word.isEmpty() && !Word.startsWith(u'#')) {
-            Words.insert(Word.toLower());
+        const QString Text = QString::fromUtf8(Line.trimmed());
+        if (!Text.isEmpty() && !Text.startsWith(u'#')) {
+            Lines << Text.split(u' ', Qt::SkipEmptyParts);
         }
+    }
+    return Lines;
+}
+
+// One of the project's own word lists, a word a line, in small letters.
+QSet<QString> WordList(const QString& Name)
+{
+    QSet<QString> Words;
+    for (const QStringList& Line : WordListLines(Name)) {
+        Words.insert(Line.first().toLower());
     }
     return Words;
 }
@@ -129,12 +139,40 @@ bool TDictionaries::AcceptsAll(TDictionary& Dictionary, const std::array<QString
 }
 
 TDictionaries::TDictionaries(const QString& Folder)
-    : FKnownWords(WordList(QStringLiteral("forum-words.txt"))),
-      FAbbreviations(WordList(QStringLiteral("abbreviations.txt")))
+    : FAbbreviations(WordList(QStringLiteral("abbreviations.txt")))
 {
     for (const QString& Word : OwnWords()) {
         FKnownWords.insert(Word.toLower());
     }
+    LoadDictionaries(Folder);
+    AddForumWords();
+}
+
+void TDictionaries::AddForumWords()
+{
+    for (const QStringList& Line : WordListLines(QStringLiteral("forum-words.txt"))) {
+        // A word with a model takes the model's endings in the dictionary that holds the
+        // model; without one, its own form alone is right.
+        if (Line.size() < 2 || !AddWithModel(Line[0], Line[1])) {
+            FKnownWords.insert(Line.first().toLower());
+        }
+    }
+}
+
+bool TDictionaries::AddWithModel(const QString& Word, const QString& Model)
+{
+    for (TDictionary& Dictionary : FDictionaries) {
+        const std::optional<std::string> Bytes = Encoded(Dictionary.Encoder, Word);
+        const std::optional<std::string> ModelBytes = Encoded(Dictionary.Encoder, Model);
+        if (Bytes && ModelBytes && Dictionary.Speller->spell(*ModelBytes)) {
+            return Dictionary.Speller->add_with_affix(*Bytes, *ModelBytes) == 0;
+        }
+    }
+    return false;
+}
+
+void TDictionaries::LoadDictionaries(const QString& Folder)
+{
     for (const TLanguage& Language : Languages) {
         const QString Base = Folder + u'/' + Language.Name.toString();
         const QString Affixes = Base + QStringLiteral(".aff");

@@ -57,6 +57,13 @@ public:
                                                     qsizetype Length);
 
 private:
+    // Loads the dictionaries of the languages found in Folder.
+    void LoadDictionaries(const QString& Folder);
+    // Adds the project's list of everyday forum words.
+    void AddForumWords();
+    // Adds the word with the endings of the model, in the dictionary that holds the model;
+    // false where none does.
+    bool AddWithModel(const QString& Word, const QString& Model);
     bool AcceptsCompound(const QString& Word);
     bool AcceptsWhole(const QString& Word);
 
@@ -67,8 +74,9 @@ private:
     };
     static bool AcceptsAll(TDictionary& Dictionary, const std::array<QStringView, 3>& Words);
     std::vector<TDictionary> FDictionaries;
-    // Words right besides the dictionaries' in small letters: the project's list of everyday
-    // forum words and the texts the program itself inserts.
+    // Words right besides the dictionaries' in small letters: the texts the program itself
+    // inserts, and the forum words of the project's list that have no model, or whose model
+    // no dictionary holds (their own form alone).
     QSet<QString> FKnownWords;
     // The abbreviations right before a full stop, in small letters (the project's list).
     QSet<QString> FAbbreviations;
