@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionToolButton>
 #include <QSvgRenderer>
@@ -955,6 +957,93 @@ private slots:
         });
         QTRY_COMPARE(Get(Form->Memo()), After);
         QCOMPARE(Owner->childCount(), 0);
+    }
+
+    // Over AT-SPI a screen reader, a magnifier or a pointer tool takes every place in the
+    // screen's device pixels: the window, the tool bar, a button, the editor, a character of
+    // the text, an entry of an open menu; and the points it passes in are device pixels too.
+    // The scale is the one asked for (QT_SCALE_FACTOR: the test's screen has no other).
+    void extentsInDevicePixels()
+    {
+        const double Scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                                 ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                                 : 1.0;
+        QCOMPARE(Form->screen()->geometry().topLeft(), QPoint(0, 0));
+        const auto InDevicePixels = [Scale](const QPoint& TopLeft, const QSize& Size) {
+            return QRectF(QPointF(TopLeft) * Scale, QSizeF(Size) * Scale).toRect();
+        };
+        // Within a pixel, which rounding may cost at a scale of 1.5.
+        const auto Near = [](const QRect& Actual, const QRect& Expected) {
+            return std::abs(Actual.left() - Expected.left()) <= 1 &&
+                   std::abs(Actual.top() - Expected.top()) <= 1 &&
+                   std::abs(Actual.right() - Expected.right()) <= 1 &&
+                   std::abs(Actual.bottom() - Expected.bottom()) <= 1;
+        };
+        const auto Extents = [](QObject* Object) {
+            return QAccessible::queryAccessibleInterface(Object)->rect();
+        };
+        TBBMemo& Memo = Form->Memo();
+        for (QWidget* Widget : std::initializer_list<QWidget*>{Form, Form->findChild<TToolBar*>(),
+                                                               ToolButton("ItalicButton"), &Memo}) {
+            const QRect Expected = InDevicePixels(Widget->mapToGlobal(QPoint()), Widget->size());
+            QVERIFY2(Near(Extents(Widget), Expected),
+                     qPrintable(Widget->objectName() + ": " + QDebug::toString(Extents(Widget)) +
+                                " for " + QDebug::toString(Expected)));
+        }
+
+        Set(Memo, "пример текста|");
+        QAccessibleTextInterface* Text =
+            QAccessible::queryAccessibleInterface(&Memo)->textInterface();
+        QTextCursor Third(Memo.document());
+        Third.setPosition(3);
+        const QRect Caret = Memo.cursorRect(Third);
+        const QRect Character = Text->characterRect(3);
+        QVERIFY2(Near(QRect(Character.topLeft(), QSize(1, Character.height())),
+                      InDevicePixels(Memo.viewport()->mapToGlobal(Caret.topLeft()),
+                                     QSize(1, Caret.height()))),
+                 qPrintable(QDebug::toString(Character)));
+        QCOMPARE(Text->offsetAtPoint(Character.center()), 3);
+
+        WithMenuOpen(ToolButton("ColorButton"), [&](QMenu* Menu) {
+            QAction* First = Menu->actions().first();
+            QAccessibleInterface* Entry = QAccessible::queryAccessibleInterface(First);
+            const QRect Place = Menu->actionGeometry(First);
+            QVERIFY2(Near(Entry->rect(),
+                          InDevicePixels(Menu->mapToGlobal(Place.topLeft()), Place.size())),
+                     qPrintable(QDebug::toString(Entry->rect())));
+            QCOMPARE(QAccessible::queryAccessibleInterface(Menu)->childAt(
+                         Entry->rect().center().x(), Entry->rect().center().y()),
+                     Entry);
+        });
+    }
+
+    void extentsAtEveryScale_data()
+    {
+        QTest::addColumn<QByteArray>("Scale");
+        QTest::newRow("1") << QByteArray("1");
+        QTest::newRow("1.5") << QByteArray("1.5");
+        QTest::newRow("2") << QByteArray("2");
+    }
+
+    // The same at each scale factor, each in a run of its own: the scale is set before the
+    // application starts.
+    void extentsAtEveryScale()
+    {
+        QFETCH(QByteArray, Scale);
+        QProcess Run;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert("QT_SCALE_FACTOR", QString::fromLatin1(Scale));
+        Run.setProcessEnvironment(Environment);
+        Run.setProcessChannelMode(QProcess::MergedChannels);
+        Run.start(QCoreApplication::applicationFilePath(),
+                  {"-platform",
+                   QGuiApplication::platformName() == "offscreen"
+                       ? qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen")
+                       : QGuiApplication::platformName(),
+                   "extentsInDevicePixels"});
+        QVERIFY(Run.waitForFinished(30'000));
+        QVERIFY2(Run.exitStatus() == QProcess::NormalExit && Run.exitCode() == 0,
+                 Run.readAll().constData());
     }
 
     // Only the editor, which has the keyboard focus, reports having it.

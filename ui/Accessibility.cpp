@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 #include "EditorText.h"
 #include "MainUnit.h"
@@ -20,11 +22,52 @@
 #include "ToolBar.h"
 
 namespace {
+// Positions and sizes as the platform's accessibility bridge passes them on. AT-SPI's clients
+// (screen readers, magnifiers, pointer tools) take them in the screen's device pixels, and
+// Qt's AT-SPI bridge passes Qt's device-independent ones as they are: half the truth at a
+// scale factor of 2. The bridges of Windows and macOS convert them themselves.
+qreal BridgeScale([[maybe_unused]] const QWidget* Widget)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    return Widget->devicePixelRatioF();
+#else
+    return 1;
+#endif
+}
+
+// A rectangle on the screen, in Qt's pixels, as the bridge passes it on; the widget tells the
+// screen and its scale.
+QRect ToBridge(const QRect& Rect, const QWidget* Widget)
+{
+    const qreal Scale = BridgeScale(Widget);
+    const QPointF Origin = Widget->screen()->geometry().topLeft();
+    return QRectF((QPointF(Rect.topLeft()) - Origin) * Scale + Origin, QSizeF(Rect.size()) * Scale)
+        .toRect();
+}
+
+// A point on the screen as the bridge passes it in, in Qt's pixels.
+QPoint FromBridge(const QPoint& Point, const QWidget* Widget)
+{
+    const qreal Scale = BridgeScale(Widget);
+    const QPointF Origin = Widget->screen()->geometry().topLeft();
+    const QPointF Scaled = (QPointF(Point) - Origin) / Scale + Origin;
+    return {int(std::floor(Scaled.x())), int(std::floor(Scaled.y()))};
+}
+
+// A widget whose place on the screen the bridge passes on in the screen's device pixels; its
+// children's places then compare with a point the bridge passes in.
+class TWidgetAccessible : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    QRect rect() const override { return ToBridge(QAccessibleWidget::rect(), widget()); }
+};
+
 // A tool-bar button: pressing it runs its command; a drop-down one also shows its menu. Its
 // name is its hint; the description adds nothing, so it is left empty.
-class TToolButtonAccessible : public QAccessibleWidget {
+class TToolButtonAccessible : public TWidgetAccessible {
 public:
-    explicit TToolButtonAccessible(QToolButton* Button) : QAccessibleWidget(Button) {}
+    explicit TToolButtonAccessible(QToolButton* Button) : TWidgetAccessible(Button) {}
 
     // Asked each time: the interface may be made before the button gets its menu.
     QAccessible::Role role() const override
@@ -86,10 +129,10 @@ private:
 };
 
 // A drop-down menu: a child of the button that opens it, its entries its children.
-class TPopupMenuAccessible : public QAccessibleWidget {
+class TPopupMenuAccessible : public TWidgetAccessible {
 public:
     explicit TPopupMenuAccessible(TPopupMenu* Menu)
-        : QAccessibleWidget(Menu, QAccessible::PopupMenu)
+        : TWidgetAccessible(Menu, QAccessible::PopupMenu)
     {
     }
 
@@ -118,7 +161,7 @@ public:
 
     QAccessibleInterface* childAt(int X, int Y) const override
     {
-        QAction* Entry = Menu()->actionAt(Menu()->mapFromGlobal(QPoint(X, Y)));
+        QAction* Entry = Menu()->actionAt(Menu()->mapFromGlobal(FromBridge({X, Y}, Menu())));
         return Entry != nullptr ? QAccessible::queryAccessibleInterface(Entry) : nullptr;
     }
 
@@ -161,7 +204,7 @@ public:
     QRect rect() const override
     {
         const QRect Entry = FMenu->actionGeometry(FEntry);
-        return {FMenu->mapToGlobal(Entry.topLeft()), Entry.size()};
+        return ToBridge({FMenu->mapToGlobal(Entry.topLeft()), Entry.size()}, FMenu);
     }
 
     QAccessible::State state() const override
@@ -224,9 +267,9 @@ private:
 
 // The inner viewport of a scrolling widget: it passes the focus to that widget, which alone
 // reports having it.
-class TViewportAccessible : public QAccessibleWidget {
+class TViewportAccessible : public TWidgetAccessible {
 public:
-    explicit TViewportAccessible(QWidget* Viewport) : QAccessibleWidget(Viewport) {}
+    explicit TViewportAccessible(QWidget* Viewport) : TWidgetAccessible(Viewport) {}
 
     QAccessible::State state() const override
     {
@@ -237,10 +280,10 @@ public:
 };
 
 // A notice over the editing area: an alert whose name is what it tells.
-class TNoticeAccessible : public QAccessibleWidget {
+class TNoticeAccessible : public TWidgetAccessible {
 public:
     explicit TNoticeAccessible(QLabel* Notice)
-        : QAccessibleWidget(Notice, QAccessible::AlertMessage)
+        : TWidgetAccessible(Notice, QAccessible::AlertMessage)
     {
     }
 
@@ -255,12 +298,12 @@ public:
 // are the editor's positions and whose characters are the text's own. A word underlined as
 // misspelt (a spell-check underline of the screen layout) carries the attribute
 // "invalid:spelling", as browsers expose it, besides the font's attributes.
-class TEditorAccessible : public QAccessibleWidget,
+class TEditorAccessible : public TWidgetAccessible,
                           public QAccessibleTextInterface,
                           public QAccessibleEditableTextInterface {
 public:
     explicit TEditorAccessible(QPlainTextEdit* Editor)
-        : QAccessibleWidget(Editor, QAccessible::EditableText)
+        : TWidgetAccessible(Editor, QAccessible::EditableText)
     {
     }
 
@@ -335,12 +378,15 @@ public:
         const QRect Caret = Editor()->cursorRect(Range(Offset, Offset));
         const QRect Next = Editor()->cursorRect(Range(Offset + 1, Offset + 1));
         const int Width = Next.top() == Caret.top() ? std::max(1, Next.left() - Caret.left()) : 1;
-        return {Editor()->viewport()->mapToGlobal(Caret.topLeft()), QSize(Width, Caret.height())};
+        return ToBridge(
+            {Editor()->viewport()->mapToGlobal(Caret.topLeft()), QSize(Width, Caret.height())},
+            Editor());
     }
 
     int offsetAtPoint(const QPoint& Point) const override
     {
-        return Editor()->cursorForPosition(Editor()->viewport()->mapFromGlobal(Point)).position();
+        const QPoint Inside = Editor()->viewport()->mapFromGlobal(FromBridge(Point, Editor()));
+        return Editor()->cursorForPosition(Inside).position();
     }
 
     void scrollToSubstring(int Start, int End) override
@@ -438,13 +484,13 @@ QAccessibleInterface* AccessibleControl(const QString& ClassName, QObject* Objec
         return nullptr;
     }
     if (ClassName == QLatin1String("TMainForm")) {
-        return new QAccessibleWidget(Widget, QAccessible::Window);
+        return new TWidgetAccessible(Widget, QAccessible::Window);
     }
     if (ClassName == QLatin1String("TToolBar")) {
-        return new QAccessibleWidget(Widget, QAccessible::ToolBar);
+        return new TWidgetAccessible(Widget, QAccessible::ToolBar);
     }
     if (ClassName == QLatin1String("QFrame") && OnToolBar(Widget)) {
-        return new QAccessibleWidget(Widget, QAccessible::Separator);
+        return new TWidgetAccessible(Widget, QAccessible::Separator);
     }
     if (ClassName == QLatin1String("QToolButton") && OnToolBar(Widget)) {
         return new TToolButtonAccessible(static_cast<QToolButton*>(Widget));
