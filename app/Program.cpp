@@ -78,7 +78,7 @@ int RunTagsmith(int argc, char* argv[])
     });
     const int Status = QApplication::exec();
     Journal.EndOfRun();
-    if (Dictionaries.isRunning()) {
+    if (Dictionaries.IsRunning()) {
         // Qt's application waits for its threads when it goes, and a dictionary on a slow or
         // hung disk may keep its thread for minutes. Everything of the user's is written by
         // now, so the process ends without waiting for it.

@@ -152,7 +152,7 @@ std::unique_ptr<TMainForm> ShownForm(bool Spelling)
     WaitUntilExposed(*Form);
     if (Spelling) {
         AttachSpelling(Form->Memo(), Dictionaries, Folder.filePath(QStringLiteral("preferences")));
-        Dictionaries.waitForFinished();
+        Dictionaries.Wait();
         SettleWithChecks(*Form);
     }
     return Form;

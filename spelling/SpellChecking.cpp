@@ -3,7 +3,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -64,7 +63,7 @@ QList<QTextLayout::FormatRange> Misspellings(const QTextBlock& Block)
 
 TDictionariesLoad LoadDictionaries(const QString& Folder)
 {
-    return QtConcurrent::run([Folder]() -> std::shared_ptr<TDictionaries> {
+    return TDictionariesLoad([Folder]() -> std::shared_ptr<TDictionaries> {
         try {
             return std::make_shared<TDictionaries>(Folder);
         } catch (const std::exception&) {
@@ -78,8 +77,8 @@ TSpellChecking::TSpellChecking(TBBMemo& Memo, TDictionariesLoad Dictionaries,
                                const QString& PreferencesFolder)
     : QObject(&Memo), FMemo(&Memo), FPersonal(PreferencesFolder)
 {
-    connect(&FLoading, &QFutureWatcherBase::finished, this, &TSpellChecking::DictionariesLoaded);
-    FLoading.setFuture(Dictionaries);
+    FLoading = std::move(Dictionaries);
+    FLoading.OnEnd(this, [this] { DictionariesLoaded(); });
 }
 
 bool TSpellChecking::eventFilter(QObject* Watched, QEvent* Event)
@@ -118,7 +117,7 @@ bool TSpellChecking::IsMisspelling(const QTextCharFormat& Format)
 
 void TSpellChecking::DictionariesLoaded()
 {
-    std::shared_ptr<TDictionaries> Loaded = FLoading.result();
+    std::shared_ptr<TDictionaries> Loaded = FLoading.Result();
     if (!Loaded || Loaded->IsEmpty()) {
         return;
     }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QColor>
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QObject>
 #include <QTextLayout>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "BackgroundWork.h"
 #include "Dictionaries.h"
 #include "PersonalDictionary.h"
 #include "SpellingScope.h"
@@ -18,7 +17,7 @@ class TBBMemo;
 
 // Dictionaries being loaded on another thread: loading them takes longer than showing the
 // window, and typing must not wait for them.
-using TDictionariesLoad = QFuture<std::shared_ptr<TDictionaries>>;
+using TDictionariesLoad = TBackgroundWork<std::shared_ptr<TDictionaries>>;
 TDictionariesLoad LoadDictionaries(const QString& Folder);
 
 // Underlines the misspelt words of the paragraphs the editor shows, the way the platform's
@@ -99,7 +98,7 @@ private:
 
     TBBMemo* FMemo;
     QObject* FViewport = nullptr;
-    QFutureWatcher<std::shared_ptr<TDictionaries>> FLoading;
+    TDictionariesLoad FLoading;
     std::shared_ptr<TDictionaries> FDictionaries;
     TPersonalDictionary FPersonal;
     // Raised by every choice of the user's: a paragraph checked before is checked again.

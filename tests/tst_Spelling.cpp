@@ -177,8 +177,8 @@ private slots:
         // As the program does before it makes its window.
         InstallAccessibility();
         SystemDictionaries = LoadDictionaries(TDictionaries::SystemFolder());
-        SystemDictionaries.waitForFinished();
-        QVERIFY2(SystemDictionaries.result() && !SystemDictionaries.result()->IsEmpty(),
+        SystemDictionaries.Wait();
+        QVERIFY2(SystemDictionaries.Result() && !SystemDictionaries.Result()->IsEmpty(),
                  "the Russian and English dictionaries should be installed");
     }
 
@@ -923,9 +923,9 @@ private slots:
             }
         }
         TDictionariesLoad None = LoadDictionaries(Empty.path());
-        QFutureWatcher<std::shared_ptr<TDictionaries>> Loaded;
-        QSignalSpy Finished(&Loaded, &QFutureWatcherBase::finished);
-        Loaded.setFuture(None);
+        QObject Watcher;
+        bool Ended = false;
+        None.OnEnd(&Watcher, [&Ended] { Ended = true; });
         TMainForm* Unchecked = MainFormDriver::ShownForm();
         const auto Delete = qScopeGuard([Unchecked] { delete Unchecked; });
         auto* UncheckedMemo = Unchecked->findChild<TBBMemo*>(QStringLiteral("BBMemo"));
@@ -933,7 +933,7 @@ private slots:
         QSignalSpy Checked(AttachSpelling(*UncheckedMemo, None, NoPreferences.path()),
                            &TSpellChecking::ParagraphsChecked);
         // The checker hears of the finished load in the same round of events as this watcher.
-        QTRY_COMPARE_WITH_TIMEOUT(Finished.count(), 1, CheckDeadlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(Ended, CheckDeadlineMs);
         QCoreApplication::sendPostedEvents();
         UncheckedMemo->ReplaceWholeText(QStringLiteral("Превед медвед"));
         // A check would be a posted call; none runs.

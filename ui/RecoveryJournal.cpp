@@ -1,10 +1,8 @@
 #include "RecoveryJournal.h"
 
 #include <QElapsedTimer>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QTextDocument>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "BBMemo.h"
 #include "DocumentFiles.h"
@@ -76,7 +74,7 @@ bool TRecoveryJournal::eventFilter(QObject* Watched, QEvent* Event)
     return false;
 }
 
-TRecoveryJournal::~TRecoveryJournal() { FWriting.waitForFinished(); }
+TRecoveryJournal::~TRecoveryJournal() { FWriting.Wait(); }
 
 int TRecoveryJournal::SizeFactor() const
 {
@@ -151,30 +149,29 @@ void TRecoveryJournal::CopySlice()
 
 void TRecoveryJournal::StartWrite(QList<QByteArray> Pieces)
 {
-    if (FWriting.isRunning()) {
+    if (FWriting.IsRunning()) {
         FPending = std::move(Pieces);
         return;
     }
     const std::optional<size_t> Last = FLastWritten;
-    FWriting =
-        QtConcurrent::run([this, Pieces = std::move(Pieces), Last]() -> std::optional<size_t> {
+    FWriting = TBackgroundWork<std::optional<size_t>>(
+        [this, Pieces = std::move(Pieces), Last]() -> std::optional<size_t> {
             const size_t Hash = HashOf(Pieces);
             if (Last == Hash) {
                 return Hash;
             }
             return FJournal.Write(Pieces) ? std::optional(Hash) : std::nullopt;
         });
-    auto* Watcher = new QFutureWatcher<std::optional<size_t>>(this);
-    connect(Watcher, &QFutureWatcherBase::finished, this, [this, Watcher] {
-        Watcher->deleteLater();
-        WriteEnded();
-    });
-    Watcher->setFuture(FWriting);
+    FWriting.OnEnd(this, [this] { WriteEnded(); });
 }
 
 void TRecoveryJournal::WriteEnded()
 {
-    if (const std::optional<size_t> Written = FWriting.result()) {
+    // A write started since this one ended tells of its own end.
+    if (FWriting.IsRunning()) {
+        return;
+    }
+    if (const std::optional<size_t> Written = FWriting.Result()) {
         FLastWritten = Written;
         emit this->Written();
     }
@@ -217,7 +214,7 @@ void TRecoveryJournal::WriteNow()
     if (!FJournal.IsActive()) {
         return;
     }
-    FWriting.waitForFinished();
+    FWriting.Wait();
     if (FQuiet.isActive() || FLongest.isActive() || FCopiedTo >= 0 || FPending) {
         FQuiet.stop();
         FLongest.stop();
@@ -242,6 +239,6 @@ void TRecoveryJournal::Discard()
     FLongest.stop();
     FCopiedTo = -1;
     FPending.reset();
-    FWriting.waitForFinished();
+    FWriting.Wait();
     FJournal.Discard();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <optional>
 
+#include "BackgroundWork.h"
 #include "Journal.h"
 
 class TBBMemo;
@@ -75,7 +75,7 @@ private:
     // The run ends without removing the journal.
     bool FKept = false;
     // The write under way, which gives the written text's hash, or none when it failed.
-    QFuture<std::optional<size_t>> FWriting;
+    TBackgroundWork<std::optional<size_t>> FWriting;
     std::optional<size_t> FLastWritten;
     // A copy made while a write was under way, written next.
     std::optional<QList<QByteArray>> FPending;
