@@ -76,9 +76,10 @@ public:
         if (FShared->Result.has_value()) {
             QMetaObject::invokeMethod(Receiver, std::move(Done), Qt::QueuedConnection);
         } else {
-            QObject::connect(
-                &FShared->End, &TWorkEnd::Ended, Receiver, std::move(Done),
-                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+            // Not single-shot: Qt would then drop the connection, and perhaps delete Done, in
+            // the work's thread. The work ends once, so Done is called once.
+            QObject::connect(&FShared->End, &TWorkEnd::Ended, Receiver, std::move(Done),
+                             Qt::QueuedConnection);
         }
     }
 
