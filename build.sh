@@ -13,6 +13,8 @@
 #   ./build.sh sanitize [SECONDS]
 #                     build with clang, AddressSanitizer and UndefinedBehaviorSanitizer, run
 #                     every test, then each fuzz target for SECONDS (default 20)
+#   ./build.sh thread build with ThreadSanitizer and run the tests whose work runs on threads
+#                     of its own (the journal's writes, the dictionaries' loading)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -30,6 +32,8 @@ LOCALE_PACKAGES=(locales libc-l10n)
 PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream)
 # clang with its sanitizer and libFuzzer runtimes.
 SANITIZE_PACKAGES=(clang libclang-rt-14-dev)
+# g++'s ThreadSanitizer runtime.
+THREAD_PACKAGES=(libtsan2)
 
 install_missing() {
     local missing=()
@@ -161,8 +165,15 @@ case "${1:-}" in
             fuzz_target "$target" "$seconds"
         done
         ;;
+    thread)
+        install_missing "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${LOCALE_PACKAGES[@]}" \
+            "${THREAD_PACKAGES[@]}"
+        ensure_russian_locale
+        configure_and_build thread -DTAGSMITH_WERROR="${CI:+ON}"
+        ctest --preset thread -j"$(nproc)"
+        ;;
     *)
-        echo "usage: $0 run|test|test-as-user|package [--install]|sanitize [SECONDS]" >&2
+        echo "usage: $0 run|test|test-as-user|package [--install]|sanitize [SECONDS]|thread" >&2
         exit 2
         ;;
 esac
