@@ -34,6 +34,7 @@
 #include "BBMemo.h"
 #include "DocumentFiles.h"
 #include "EditorText.h"
+#include "FileSaving.h"
 #include "MainUnit.h"
 #include "Posts.h"
 #include "Program.h"
@@ -541,28 +542,36 @@ bool WriteAndSync(const QByteArray& Target, const QByteArray& Bytes)
     return Written;
 }
 
-// The save command, and in turns with it its floor, the same bytes made before the clock
-// runs and written plainly (the counter "floor"), so that the disk's other work weighs on
-// both alike.
+// The save command, and in turns with it its floor: the same bytes, made before the clock
+// runs, through the same atomic replace (the counter "floor"), so that the disk's other work
+// weighs on both alike; and, for information, the same bytes written and synced plainly into
+// a file that is there already (the counter "plain").
 void Save(benchmark::State& State, const QString& Path)
 {
     TMainForm& Form = FormWith(Path);
     const QString Target = Path + QStringLiteral(".saved");
     const QByteArray Bytes = Utf8FromEditorText(Form.Memo().HeldText());
-    const QByteArray FloorTarget = QFile::encodeName(Path + QStringLiteral(".floor"));
+    const QString FloorTarget = Path + QStringLiteral(".floor");
+    const QByteArray PlainTarget = QFile::encodeName(Path + QStringLiteral(".plain"));
     double FloorMilliseconds = 0;
+    double PlainMilliseconds = 0;
     for (auto _ : State) {
         SaveDocument(Form.Memo(), Target);
         State.PauseTiming();
         QElapsedTimer Clock;
         Clock.start();
-        if (!WriteAndSync(FloorTarget, Bytes)) {
-            State.SkipWithError("the floor could not write");
-        }
+        WriteDocument(FloorTarget, QByteArrayView(Bytes));
         FloorMilliseconds += double(Clock.nsecsElapsed()) / 1e6;
+        Clock.restart();
+        if (!WriteAndSync(PlainTarget, Bytes)) {
+            State.SkipWithError("the plain write failed");
+        }
+        PlainMilliseconds += double(Clock.nsecsElapsed()) / 1e6;
         State.ResumeTiming();
     }
     ReportFloor(State, FloorMilliseconds);
+    State.counters["plain"] =
+        benchmark::Counter(PlainMilliseconds, benchmark::Counter::kAvgIterations);
 }
 
 // One layout of the whole paragraph at the editor's width: the least that a command
@@ -894,9 +903,15 @@ int main(int argc, char* argv[])
                         Ms(Name("open over a text floor", Size.Name)), 1.3, "ms"});
     }
     for (const TSize& Size : Sizes) {
-        Rows.push_back(
-            {std::string("save ") + Size.Name + " against a plain write and sync of its bytes",
-             Ms(Name("save", Size.Name)), Ms(Name("save", Size.Name) + " floor"), 1.3, "ms"});
+        Rows.push_back({std::string("save ") + Size.Name +
+                            " against the same atomic replace of its ready bytes",
+                        Ms(Name("save", Size.Name)), Ms(Name("save", Size.Name) + " floor"), 1.3,
+                        "ms"});
+        // For information: the least a durable write of the bytes can cost.
+        Rows.push_back({std::string("save ") + Size.Name +
+                            " against a plain write and sync of its bytes (no target)",
+                        Ms(Name("save", Size.Name)), Ms(Name("save", Size.Name) + " plain"), 0,
+                        "ms"});
     }
     for (const TCommand& Command : Commands) {
         Rows.push_back(

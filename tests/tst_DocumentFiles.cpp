@@ -719,6 +719,17 @@ private slots:
         Memo.ReplaceWholeText(Text);
         SaveDocument(Memo, Path("pieces.bbc"));
         QCOMPARE(ReadBytes(Path("pieces.bbc")), Pieces);
+        // Edits leave the text in many fragments of the document, across the piece's end
+        // too: the saved bytes are still the whole text's.
+        QTextCursor Cursor(Memo.document());
+        for (const qsizetype Position : {At + 1, At - 1, qsizetype(10), qsizetype(0)}) {
+            Cursor.setPosition(int(Position));
+            Cursor.insertText(QStringLiteral("ж\u2029") + QString::fromUcs4(U"\U0001F600", 1));
+        }
+        Cursor.movePosition(QTextCursor::End);
+        Cursor.insertText(QStringLiteral("конец"));
+        SaveDocument(Memo, Path("pieces.bbc"));
+        QCOMPARE(ReadBytes(Path("pieces.bbc")), Utf8FromEditorText(Memo.HeldText()));
     }
 
     // Every byte of the upper half reads as the system's Windows-1251 converter reads it;
