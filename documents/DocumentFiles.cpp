@@ -16,6 +16,7 @@
 #include "FileFailures.h"
 #include "FileSaving.h"
 #include "MemoryBudget.h"
+#include "OverlappedEncoding.h"
 #include "SystemText.h"
 
 #include <fcntl.h>
@@ -225,9 +226,11 @@ void SaveDocument(const TEditorOperations& Editor, const QString& FileName)
         });
         return Bytes;
     };
+    // Taken from the editor on this thread while the pieces before are encoded and written
+    // on another.
     const auto EachPiece = [&Editor](const TDocumentBytes::TTake& Take) {
-        return Editor.EachHeldPiece(
-            [&Take](QStringView Piece) { return EachUtf8PieceOfEditorText(Piece, Take); });
+        return EachUtf8PieceOverlapped(
+            [&Editor](const auto& Add) { return Editor.EachHeldPiece(Add); }, Take);
     };
     WriteDocument(FileName, {Size, EachPiece});
 }
