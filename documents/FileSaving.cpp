@@ -43,6 +43,10 @@ bool WriteBytes(int Handle, const TDocumentBytes& Bytes, TSaveRecord* Record = n
             if (!WriteAllAt(Handle, Chunk, At)) {
                 return false;
             }
+            // The disk starts on each chunk at once, while the next ones are made, so that
+            // the sync at the end waits for the last ones only. Advice: its failure changes
+            // nothing.
+            ::sync_file_range(Handle, At, off_t(Chunk.size()), SYNC_FILE_RANGE_WRITE);
             At += off_t(Chunk.size());
             if (Record != nullptr) {
                 Record->Written();
