@@ -244,7 +244,8 @@ void TSpellChecking::Check(const QTextBlock& Block, TRawElement Open)
                             !Caret.hasSelection() && Block.contains(FTypingAt);
         const qsizetype TypingAt = Typing ? FTypingAt - Block.position() : -1;
         const QString Text = Block.text();
-        const QTextCharFormat Format = MisspeltFormat(FMemo->palette().color(QPalette::Base));
+        // Made for the first misspelling only: most paragraphs have none.
+        std::optional<QTextCharFormat> Format;
         TRawElement OpenAtEnd;
         for (const TWordSpan& Word : WordsToCheck(Text, Open, OpenAtEnd)) {
             if (TypingAt >= Word.Start && TypingAt <= Word.Start + Word.Length) {
@@ -255,7 +256,10 @@ void TSpellChecking::Check(const QTextBlock& Block, TRawElement Open)
                 // A token typed on the wrong layout is marked whole, punctuation keys included.
                 const auto [From, Length] =
                     FDictionaries->WrongLayoutSpan(Text, Word.Start, Word.Length);
-                Misspelt.append({int(From), int(Length), Format});
+                if (!Format) {
+                    Format = MisspeltFormat(FMemo->palette().color(QPalette::Base));
+                }
+                Misspelt.append({int(From), int(Length), *Format});
             }
         }
     }
@@ -288,7 +292,9 @@ void TSpellChecking::Underline(const QTextBlock& Block, QList<QTextLayout::Forma
 
 bool TSpellChecking::Accepts(const QString& Word) const
 {
-    return FPersonal.Accepts(Word) || FDictionaries->Accepts(Word);
+    // The dictionaries' verdicts are remembered, so they answer most words at once; the
+    // user's own words, looked up by the case rules, only those left.
+    return FDictionaries->Accepts(Word) || FPersonal.Accepts(Word);
 }
 
 std::optional<std::pair<int, QString>> TSpellChecking::MisspeltWordAt(int Position) const

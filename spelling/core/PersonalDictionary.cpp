@@ -88,6 +88,9 @@ QStringList KeptFormsOf(const QString& Word)
 // The entry of the words that makes the word right by the case rules, if any.
 std::optional<QString> EntryFor(const QSet<QString>& Words, const QString& Word)
 {
+    if (Words.isEmpty()) {
+        return std::nullopt;
+    }
     for (const QString& Form : KeptFormsOf(Word)) {
         if (Words.contains(Form)) {
             return Form;
