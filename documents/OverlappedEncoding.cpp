@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "EditorText.h"
@@ -81,18 +82,25 @@ bool EachUtf8PieceOverlapped(const TGivePieces& Give,
                              const std::function<bool(QByteArrayView Bytes)>& Take)
 {
     TPieceQueue Queue;
-    std::thread Encoding([&Queue, &Take] {
-        try {
-            while (std::optional<QString> Piece = Queue.Take()) {
-                if (!EachUtf8PieceOfEditorText(*Piece, Take)) {
-                    Queue.Fail();
-                    return;
+    std::thread Encoding;
+    try {
+        Encoding = std::thread([&Queue, &Take] {
+            try {
+                while (std::optional<QString> Piece = Queue.Take()) {
+                    if (!EachUtf8PieceOfEditorText(*Piece, Take)) {
+                        Queue.Fail();
+                        return;
+                    }
                 }
+            } catch (const std::bad_alloc&) {
+                Queue.Fail();
             }
-        } catch (const std::bad_alloc&) {
-            Queue.Fail();
-        }
-    });
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had (the user's limit of processes reached): each piece is encoded
+        // and written as it is taken.
+        return Give([&Take](QStringView Piece) { return EachUtf8PieceOfEditorText(Piece, Take); });
+    }
     bool Given = false;
     {
         // Ended and joined however the giving ends, an exception included.

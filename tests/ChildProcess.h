@@ -3,7 +3,9 @@
 // Runs a piece of a test in a child process, where resource limits and a dropped root cannot
 // touch the test itself, and tells a failure's message from a success.
 
+#include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QDeadlineTimer>
@@ -12,6 +14,8 @@
 #include <QTest>
 #include <csignal>
 #include <functional>
+#include <system_error>
+#include <thread>
 
 #include "Failure.h"
 
@@ -72,6 +76,28 @@ inline QString InChild(const std::function<QString()>& Work)
         return QStringLiteral("(the child was killed by signal %1)").arg(WTERMSIG(Status));
     }
     return QString::fromUtf8(Received);
+}
+
+// Leaves the process no room for another thread: the user's limit of processes is set to one,
+// which the user already has. Root, whom that limit does not bind, becomes nobody first, so
+// what the process writes then must be in a folder anyone may write. True when no thread can
+// be started any more.
+inline bool NoMoreThreads()
+{
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        return false;
+    }
+    const rlimit Limit{1, 1};
+    if (::setrlimit(RLIMIT_NPROC, &Limit) != 0) {
+        return false;
+    }
+    try {
+        std::thread([] {}).join();
+    } catch (const std::system_error&) {
+        return true;
+    }
+    return false;
 }
 
 // A file of that size that holds no data on the disk.

@@ -15,7 +15,9 @@
 #include <QTest>
 #include <csignal>
 
+#include "BBMemo.h"
 #include "ChildProcess.h"
+#include "DocumentFiles.h"
 #include "FileSaving.h"
 #include "InterruptedSaves.h"
 #include "RecordingFileCalls.h"
@@ -270,6 +272,33 @@ private slots:
         QCOMPARE(Message, QStringLiteral("Stream write error"));
         QCOMPARE(Entries(Folder.path()), Before);
         QCOMPARE(Entries(SavingFolder()), QStringList());
+    }
+
+    // Where no second thread can be had (the user's limit of processes reached), the text is
+    // encoded and written as it is taken, and saved whole.
+    void savedWithoutASecondThread()
+    {
+        QTemporaryDir Folder;
+        QVERIFY(QFile::setPermissions(Folder.path(), QFileDevice::Permissions(0x7711)));
+        const QString Anyone = Folder.filePath("anyone");
+        QVERIFY(QDir().mkpath(Anyone));
+        QVERIFY(QFile::setPermissions(Anyone, QFileDevice::Permissions(0x7777)));
+        const QString Text = QString(QStringLiteral("строка текста\r\n")).repeated(50'000);
+        const QString Outcome = ChildProcess::InChild([&] {
+            if (!ChildProcess::NoMoreThreads()) {
+                return QStringLiteral("(threads could still be started)");
+            }
+            TBBMemo Memo;
+            Memo.ReplaceWholeText(Text);
+            const QString Failure = ChildProcess::FailureOf(
+                [&] { SaveDocument(Memo, Anyone + QStringLiteral("/post.bbc")); });
+            QFile Saved(Anyone + QStringLiteral("/post.bbc"));
+            return !Failure.isEmpty()                 ? Failure
+                   : !Saved.open(QIODevice::ReadOnly) ? QStringLiteral("(not saved)")
+                   : Saved.readAll() == Text.toUtf8() ? QStringLiteral("saved")
+                                                      : QStringLiteral("(other bytes)");
+        });
+        QCOMPARE(Outcome, "saved");
     }
 };
 

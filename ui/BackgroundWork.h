@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -26,10 +27,11 @@ class TBackgroundWork {
 public:
     TBackgroundWork() = default;
 
-    // Starts Work on a thread of its own.
+    // Starts Work on a thread of its own; where no thread can be had (the user's limit of
+    // processes reached), does it here and now.
     explicit TBackgroundWork(std::function<TResult()> Work) : FShared(std::make_shared<TShared>())
     {
-        FShared->Thread = std::thread([Shared = FShared.get(), Work = std::move(Work)] {
+        const std::function<void()> Run = [Shared = FShared.get(), Work = std::move(Work)] {
             TResult Result = Work();
             {
                 const std::lock_guard Held(Shared->Lock);
@@ -37,7 +39,12 @@ public:
             }
             Shared->HasEnded.notify_all();
             emit Shared->End.Ended();
-        });
+        };
+        try {
+            FShared->Thread = std::thread(Run);
+        } catch (const std::system_error&) {
+            Run();
+        }
     }
 
     // Started and not ended yet.
