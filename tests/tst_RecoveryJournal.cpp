@@ -529,6 +529,26 @@ private slots:
         QCOMPARE(ReadBytes(Outside + "/left.journal"), QByteArray("not the post"));
     }
 
+    // Where no second thread can be had (the user's limit of processes reached), the journal
+    // is written where the write is asked for, and the program goes on.
+    void journaledWithoutASecondThread()
+    {
+        QTemporaryDir Anyone;
+        QVERIFY(QFile::setPermissions(Anyone.path(), QFileDevice::Permissions(0x7777)));
+        const QString Outcome = ChildProcess::InChild([&] {
+            if (!ChildProcess::NoMoreThreads()) {
+                return QStringLiteral("(threads could still be started)");
+            }
+            const QString Journals = Anyone.filePath(QStringLiteral("journals"));
+            TJournaledWindow Window(Journals);
+            if (!Window.TypeAndJournal(QStringLiteral("typed"))) {
+                return QStringLiteral("(not journaled)");
+            }
+            return QString::fromUtf8(ReadBytes(Window.Journal->Path()));
+        });
+        QCOMPARE(Outcome, "typed");
+    }
+
     void badFolderOrJournal_data()
     {
         QTest::addColumn<QString>("Case");
