@@ -1033,14 +1033,12 @@ private slots:
         QProcess Run;
         QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
         Environment.insert("QT_SCALE_FACTOR", QString::fromLatin1(Scale));
+        Environment.insert(
+            "QT_QPA_PLATFORM",
+            qEnvironmentVariable("QT_QPA_PLATFORM", QGuiApplication::platformName()));
         Run.setProcessEnvironment(Environment);
         Run.setProcessChannelMode(QProcess::MergedChannels);
-        Run.start(QCoreApplication::applicationFilePath(),
-                  {"-platform",
-                   QGuiApplication::platformName() == "offscreen"
-                       ? qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen")
-                       : QGuiApplication::platformName(),
-                   "extentsInDevicePixels"});
+        Run.start(QCoreApplication::applicationFilePath(), {"extentsInDevicePixels"});
         QVERIFY(Run.waitForFinished(30'000));
         QVERIFY2(Run.exitStatus() == QProcess::NormalExit && Run.exitCode() == 0,
                  Run.readAll().constData());

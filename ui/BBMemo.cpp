@@ -328,9 +328,10 @@ QString TBBMemo::HeldPiece(int& From, int Most) const
 
 bool TBBMemo::EachHeldPiece(const std::function<bool(QStringView Piece)>& Take) const
 {
-    // Pieces of the size that saving encodes at a time. A cursor's selection walks the
-    // document's fragments inside Qt in one go: measured on a 100 MB post, 118 ms against
-    // 129 ms when gathered from each paragraph's fragments through the public iterators.
+    // Pieces of the size that saving encodes at a time, each a cursor's selection, which
+    // walks the document's fragments inside Qt. On a 100 MB post it took 118 ms; gathering
+    // the text paragraph by paragraph through the public API took 108 to 129 ms, no gain
+    // worth a second way of taking it.
     const int End = document()->characterCount() - 1;
     for (int From = 0; From < End;) {
         if (!Take(HeldPiece(From, int(Utf8PieceCharacters)))) {
