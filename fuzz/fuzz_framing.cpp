@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         Text += Alphabet[Data[I] % Alphabet.size()];
     }
     Memo->resize(60 + Header.Width % 600, 300);
-    Memo->setPlainText(Text);
+    Memo->RestoreWholeText(Text);
     const int Length = Memo->document()->characterCount() - 1;
     QTextCursor Cursor(Memo->document());
     Cursor.setPosition(int(Header.Anchor % uint32_t(Length + 1)));

@@ -237,8 +237,8 @@ TRawElement TSpellChecking::OpenAtStart(const QTextBlock& Block)
 void TSpellChecking::Check(const QTextBlock& Block, TRawElement Open)
 {
     QList<QTextLayout::FormatRange> Misspelt;
-    // A block's length counts its line break.
-    if (Block.length() - 1 <= LongestCheckedParagraph) {
+    // The whole paragraph counts, all of its pieces.
+    if (TBBMemo::ParagraphLength(Block, LongestCheckedParagraph) <= LongestCheckedParagraph) {
         const QTextCursor Caret = FMemo->textCursor();
         const bool Typing = FTypingAt >= 0 && Caret.position() == FTypingAt &&
                             !Caret.hasSelection() && Block.contains(FTypingAt);

@@ -38,17 +38,20 @@ inline void Set(TBBMemo& Memo, const QString& Described)
     if (AnchorAt < 0) {
         AnchorAt = CaretOffset;
     }
-    Memo.setPlainText(Text);
+    Memo.RestoreWholeText(Text);
     QTextCursor Cursor(Memo.document());
-    Cursor.setPosition(QtPosition(Text, AnchorAt));
-    Cursor.setPosition(QtPosition(Text, CaretOffset), QTextCursor::KeepAnchor);
+    Cursor.setPosition(Memo.PositionAt(QtPosition(Text, AnchorAt)));
+    Cursor.setPosition(Memo.PositionAt(QtPosition(Text, CaretOffset)), QTextCursor::KeepAnchor);
     Memo.setTextCursor(Cursor);
 }
 
-// Offset in CR LF terms of a Qt position: each earlier block adds one character.
+// Offset in CR LF terms of a Qt position: each earlier hard line break adds one character,
+// and each soft separator between pieces takes one away.
 inline int CrLfOffset(const TBBMemo& Memo, int Position)
 {
-    return Position + Memo.document()->findBlock(Position).blockNumber();
+    const int Offset = Memo.OffsetAt(Position);
+    const int Soft = Position - Offset;
+    return Offset + Memo.document()->findBlock(Position).blockNumber() - Soft;
 }
 
 // Where each display row of the block starts within it, laying the block out first.

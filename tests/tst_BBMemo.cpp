@@ -148,7 +148,7 @@ private slots:
     void wrappedParagraph()
     {
         const QString Paragraph = LongParagraph();
-        Memo->setPlainText(QStringLiteral("head\n") + Paragraph + QStringLiteral("\ntail"));
+        Memo->RestoreWholeText(QStringLiteral("head\n") + Paragraph + QStringLiteral("\ntail"));
         const int ParagraphStart = Memo->document()->findBlockByNumber(1).position();
         PlaceCaret(ParagraphStart);
         const QList<int> Starts = RowStarts(1);
@@ -193,7 +193,7 @@ private slots:
     // split while it fits on a row.
     void wrapsAtWordBoundaries()
     {
-        Memo->setPlainText(LongParagraph());
+        Memo->RestoreWholeText(LongParagraph());
         const QString Text = Memo->WholeText();
         const QList<int> Starts = RowStarts(0);
         QVERIFY(Starts.size() > 3);
@@ -212,7 +212,7 @@ private slots:
         for (int At = 0; At < 3 * TMemoLayout::LongestRun; ++At) {
             Line += QChar(u'a' + At * 7 % 26);
         }
-        Memo->setPlainText(QStringLiteral("short words first\n") + Line);
+        Memo->RestoreWholeText(QStringLiteral("short words first\n") + Line);
         QVERIFY(TMemoLayout::HasLongUnbrokenRun(Memo->document()->lastBlock()));
         QPlainTextEdit WordWise;
         WordWise.setFont(Memo->font());
@@ -243,7 +243,7 @@ private slots:
                              QString(Megabyte - 1, u'c');
         Memo->ReplaceWholeText(Text);
         QCOMPARE(Memo->WholeText(), Text);
-        QCOMPARE(Memo->document()->blockCount(), 2);
+        QCOMPARE(Memo->ParagraphCount(), 2);
         QCOMPARE(Memo->textCursor().position(), 0);
         QVERIFY(!Memo->document()->isUndoAvailable());
     }
@@ -253,7 +253,7 @@ private slots:
     void caretParagraphKeepsItsShapes()
     {
         const QString Long(TBBMemo::LongParagraph + 1, u'x');
-        Memo->setPlainText(QStringLiteral("short\n") + Long + u'\n' + Long);
+        Memo->RestoreWholeText(QStringLiteral("short\n") + Long + u'\n' + Long);
         const auto Keeps = [&](int Paragraph) {
             return Memo->document()->findBlockByNumber(Paragraph).layout()->cacheEnabled();
         };
@@ -266,7 +266,7 @@ private slots:
         PlaceCaret(0);
         QVERIFY(!Keeps(0) && !Keeps(1) && !Keeps(2));
         // A short paragraph that a paste makes long keeps its shapes from then on.
-        Memo->insertPlainText(QString(TBBMemo::LongParagraph, u'y'));
+        Memo->textCursor().insertText(QString(TBBMemo::LongParagraph, u'y'));
         QVERIFY(Keeps(0));
         // Removing the paragraph that kept them leaves nothing behind to let go.
         QTextCursor All(Memo->document());
@@ -334,7 +334,7 @@ private slots:
         Window.show();
         QApplication::setActiveWindow(&Window);
         QVERIFY(QTest::qWaitForWindowActive(&Window));
-        Memo->setPlainText(QStringLiteral("selected words"));
+        Memo->RestoreWholeText(QStringLiteral("selected words"));
         Memo->selectAll();
         const QColor Highlight = Memo->palette().color(QPalette::Active, QPalette::Highlight);
         const auto HighlightedPixels = [&] {

@@ -148,7 +148,7 @@ private slots:
                     ChildProcess::FailureOf([&] { LoadDocument(Memo, Path("large.bbc")); });
                 Memo.viewport()->repaint();
                 if (Failure.isEmpty()) {
-                    return Memo.document()->blockCount() == Paragraphs ? QStringLiteral("loaded")
+                    return Memo.ParagraphCount() == Paragraphs ? QStringLiteral("loaded")
                                                                        : QStringLiteral("cut");
                 }
                 QTest::keyClicks(&Memo, "x");

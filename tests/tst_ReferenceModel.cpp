@@ -109,7 +109,7 @@ private slots:
         for (quint32 Seed = 1; Seed <= 150; ++Seed) {
             QRandomGenerator Random(Seed);
             TModel Model;
-            Memo.setPlainText(QString());
+            Memo.RestoreWholeText(QString());
             QStringList Steps;
             for (int Step = 0; Step < 30; ++Step) {
                 const int Kind = Random.bounded(3);
@@ -173,7 +173,7 @@ private slots:
                 Text += Random.bounded(12) == 0 ? QStringLiteral("\n") : QStringLiteral(" ");
             }
             Memo.resize(Random.bounded(80, 400), 300);
-            Memo.setPlainText(Text);
+            Memo.RestoreWholeText(Text);
             QTextCursor Cursor(Memo.document());
             Cursor.setPosition(Random.bounded(Memo.document()->characterCount()));
             Memo.setTextCursor(Cursor);

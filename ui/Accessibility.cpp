@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BBMemo.h"
 #include "EditorText.h"
 #include "MainUnit.h"
 #include "PopupMenu.h"
@@ -302,7 +303,7 @@ class TEditorAccessible : public TWidgetAccessible,
                           public QAccessibleTextInterface,
                           public QAccessibleEditableTextInterface {
 public:
-    explicit TEditorAccessible(QPlainTextEdit* Editor)
+    explicit TEditorAccessible(TBBMemo* Editor)
         : TWidgetAccessible(Editor, QAccessible::EditableText)
     {
     }
@@ -333,12 +334,14 @@ public:
                                           : QAccessibleWidget::text(Kind);
     }
 
+    // Offsets here are offsets in the text, which has no soft separators between the pieces
+    // of a long paragraph; the editor's positions have them.
     void selection(int Index, int* Start, int* End) const override
     {
         const QTextCursor Cursor = Editor()->textCursor();
         const bool Selected = Index == 0 && Cursor.hasSelection();
-        *Start = Selected ? Cursor.selectionStart() : 0;
-        *End = Selected ? Cursor.selectionEnd() : 0;
+        *Start = Selected ? Editor()->OffsetAt(Cursor.selectionStart()) : 0;
+        *End = Selected ? Editor()->OffsetAt(Cursor.selectionEnd()) : 0;
     }
 
     int selectionCount() const override { return Editor()->textCursor().hasSelection() ? 1 : 0; }
@@ -360,7 +363,10 @@ public:
         }
     }
 
-    int cursorPosition() const override { return Editor()->textCursor().position(); }
+    int cursorPosition() const override
+    {
+        return Editor()->OffsetAt(Editor()->textCursor().position());
+    }
     void setCursorPosition(int Position) override
     {
         Editor()->setTextCursor(Range(Position, Position));
@@ -368,10 +374,13 @@ public:
 
     QString text(int Start, int End) const override
     {
-        return FromEditorText(Range(Start, End).selectedText(), u"\n");
+        const QTextCursor Cursor = Range(Start, End);
+        QString Text = Cursor.selectedText();
+        Editor()->RemoveSoftSeparators(Text, Cursor.selectionStart());
+        return FromEditorText(Text, u"\n");
     }
 
-    int characterCount() const override { return Editor()->document()->characterCount() - 1; }
+    int characterCount() const override { return Editor()->HeldLength(); }
 
     QRect characterRect(int Offset) const override
     {
@@ -386,7 +395,7 @@ public:
     int offsetAtPoint(const QPoint& Point) const override
     {
         const QPoint Inside = Editor()->viewport()->mapFromGlobal(FromBridge(Point, Editor()));
-        return Editor()->cursorForPosition(Inside).position();
+        return Editor()->OffsetAt(Editor()->cursorForPosition(Inside).position());
     }
 
     void scrollToSubstring(int Start, int End) override
@@ -397,8 +406,9 @@ public:
 
     QString attributes(int Offset, int* Start, int* End) const override
     {
-        const QTextBlock Block = Editor()->document()->findBlock(Offset);
-        const int At = Offset - Block.position();
+        const int Position = Editor()->PositionAt(std::clamp(Offset, 0, characterCount()));
+        const QTextBlock Block = Editor()->document()->findBlock(Position);
+        const int At = Position - Block.position();
         int From = 0;
         int To = Block.length() - 1;
         bool Misspelt = false;
@@ -418,8 +428,8 @@ public:
                 To = std::min(To, Range.start);
             }
         }
-        *Start = Block.position() + From;
-        *End = Block.position() + std::max(To, From);
+        *Start = Editor()->OffsetAt(Block.position() + From);
+        *End = Editor()->OffsetAt(Block.position() + std::max(To, From));
         const QFont Font = Editor()->font();
         QString Attributes =
             QStringLiteral(
@@ -435,26 +445,24 @@ public:
         return Attributes;
     }
 
-    void deleteText(int Start, int End) override { Range(Start, End).removeSelectedText(); }
-    void insertText(int Offset, const QString& Text) override
-    {
-        Range(Offset, Offset).insertText(ToEditorText(Text));
-    }
+    void deleteText(int Start, int End) override { replaceText(Start, End, QString()); }
+    void insertText(int Offset, const QString& Text) override { replaceText(Offset, Offset, Text); }
     void replaceText(int Start, int End, const QString& Text) override
     {
-        Range(Start, End).insertText(ToEditorText(Text));
+        const QTextCursor Replaced = Range(Start, End);
+        Editor()->TypeOver(Replaced.anchor(), Replaced.position(), Text);
     }
 
 private:
-    QPlainTextEdit* Editor() const { return static_cast<QPlainTextEdit*>(widget()); }
+    TBBMemo* Editor() const { return static_cast<TBBMemo*>(widget()); }
 
     // A cursor from one offset to the other, each kept within the text.
     QTextCursor Range(int Start, int End) const
     {
         const int Last = characterCount();
         QTextCursor Cursor(Editor()->document());
-        Cursor.setPosition(std::clamp(Start, 0, Last));
-        Cursor.setPosition(std::clamp(End, 0, Last), QTextCursor::KeepAnchor);
+        Cursor.setPosition(Editor()->PositionAt(std::clamp(Start, 0, Last)));
+        Cursor.setPosition(Editor()->PositionAt(std::clamp(End, 0, Last)), QTextCursor::KeepAnchor);
         return Cursor;
     }
 };
@@ -496,7 +504,7 @@ QAccessibleInterface* AccessibleControl(const QString& ClassName, QObject* Objec
         return new TToolButtonAccessible(static_cast<QToolButton*>(Widget));
     }
     if (ClassName == QLatin1String("TBBMemo")) {
-        return new TEditorAccessible(static_cast<QPlainTextEdit*>(Widget));
+        return new TEditorAccessible(static_cast<TBBMemo*>(Widget));
     }
     if (ClassName == QLatin1String("TNotice")) {
         return new TNoticeAccessible(static_cast<QLabel*>(Widget));

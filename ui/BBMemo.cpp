@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <string_view>
 
 #include "DocumentText.h"
 #include "EditorText.h"
@@ -57,10 +58,17 @@ void ReleaseShapes(const QTextBlock& Paragraph)
 }
 }  // namespace
 
-TBBMemo::TBBMemo(QWidget* Parent) : QPlainTextEdit(Parent)
+TBBMemo::TBBMemo(QWidget* Parent) : QPlainTextEdit(Parent), FPieces(new QTextDocument(this))
 {
-    auto* Document = new QTextDocument(this);
+    QTextDocument* Document = FPieces.Document();
     Document->setDocumentLayout(new TMemoLayout(Document));
+    // Before the editor's own connections: whatever the document's change tells of reads the
+    // pieces as they are after it.
+    connect(Document, &QTextDocument::contentsChange, this, [this](int From, int, int Added) {
+        if (!FLoading) {
+            FPieces.FollowChange(From, Added);
+        }
+    });
     setDocument(Document);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -71,6 +79,27 @@ TBBMemo::TBBMemo(QWidget* Parent) : QPlainTextEdit(Parent)
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     ShowInactiveSelection(false);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TBBMemo::KeepCaretParagraphShaped);
+}
+
+template <typename TEdit>
+void TBBMemo::SettlingPieces(int From, TEdit&& Edit)
+{
+    // Undo puts the caret back where it was when the step began.
+    QTextCursor Step = textCursor();
+    Step.beginEditBlock();
+    const auto EndStep = qScopeGuard([&] { Step.endEditBlock(); });
+    // Stays in front of what the edit inserts there.
+    QTextCursor Start(document());
+    Start.setPosition(From);
+    Start.setKeepPositionOnInsert(true);
+    // The block where the edit starts keeps its start and stays a piece or a paragraph's
+    // first: Qt gives a block emptied by a removal the format of the block after it.
+    QTextCursor Kept(document()->findBlock(From));
+    Kept.setKeepPositionOnInsert(true);
+    const bool Continued = FPieces.StartsAt(Kept.position());
+    const int End = Edit();
+    FPieces.KeepContinuing(Kept.position(), Continued);
+    FPieces.Settle(std::min(Start.position(), End), std::max(Start.position(), End));
 }
 
 void TBBMemo::KeepCaretParagraphShaped()
@@ -105,11 +134,196 @@ void TBBMemo::keyPressEvent(QKeyEvent* Event)
     if (Enter && (Event->modifiers() & Modifiers)) {
         QKeyEvent PlainEnter(Event->type(), Event->key(), Event->modifiers() & ~Modifiers,
                              Event->text(), Event->isAutoRepeat(), ushort(Event->count()));
-        QPlainTextEdit::keyPressEvent(&PlainEnter);
+        HandleKey(&PlainEnter);
         Event->setAccepted(PlainEnter.isAccepted());
         return;
     }
-    QPlainTextEdit::keyPressEvent(Event);
+    HandleKey(Event);
+}
+
+namespace {
+bool MovesForward(const QKeyEvent* Event)
+{
+    return Event->matches(QKeySequence::MoveToNextChar) ||
+           Event->matches(QKeySequence::SelectNextChar) ||
+           Event->matches(QKeySequence::MoveToNextWord) ||
+           Event->matches(QKeySequence::SelectNextWord) || Event->matches(QKeySequence::Delete) ||
+           Event->matches(QKeySequence::DeleteEndOfWord);
+}
+
+bool MovesBackward(const QKeyEvent* Event)
+{
+    return Event->matches(QKeySequence::MoveToPreviousChar) ||
+           Event->matches(QKeySequence::SelectPreviousChar) ||
+           Event->matches(QKeySequence::MoveToPreviousWord) ||
+           Event->matches(QKeySequence::SelectPreviousWord) ||
+           Event->matches(QKeySequence::DeleteStartOfWord) || Event->key() == Qt::Key_Backspace;
+}
+
+bool Selects(const QKeyEvent* Event)
+{
+    return Event->matches(QKeySequence::SelectNextChar) ||
+           Event->matches(QKeySequence::SelectPreviousChar) ||
+           Event->matches(QKeySequence::SelectNextWord) ||
+           Event->matches(QKeySequence::SelectPreviousWord);
+}
+
+bool MovesByWord(const QKeyEvent* Event)
+{
+    return Event->matches(QKeySequence::MoveToNextWord) ||
+           Event->matches(QKeySequence::SelectNextWord) ||
+           Event->matches(QKeySequence::MoveToPreviousWord) ||
+           Event->matches(QKeySequence::SelectPreviousWord);
+}
+
+bool Deletes(const QKeyEvent* Event)
+{
+    return Event->key() == Qt::Key_Backspace || Event->matches(QKeySequence::Delete) ||
+           Event->matches(QKeySequence::DeleteStartOfWord) ||
+           Event->matches(QKeySequence::DeleteEndOfWord);
+}
+
+// The punctuation that Qt's word moves take for a word of its own: a move goes over a run
+// of these, or over a run of other characters that are no spaces.
+bool IsWordSeparator(QChar Character)
+{
+    static constexpr std::u16string_view Separators = u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
+    return Separators.find(Character.unicode()) != std::u16string_view::npos;
+}
+}  // namespace
+
+void TBBMemo::HandleKey(QKeyEvent* Event)
+{
+    StepOverSeparator(Event);
+    if (HandleWordKey(Event)) {
+        return;
+    }
+    if (MaySettle(Event)) {
+        SettlingPieces(textCursor().selectionStart(), [&] {
+            QPlainTextEdit::keyPressEvent(Event);
+            return textCursor().position();
+        });
+    } else {
+        QPlainTextEdit::keyPressEvent(Event);
+    }
+}
+
+bool TBBMemo::MaySettle(const QKeyEvent* Event) const
+{
+    if (Event->matches(QKeySequence::Undo) || Event->matches(QKeySequence::Redo)) {
+        return false;
+    }
+    const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    const bool Types = !Event->text().isEmpty() &&
+                       (Event->text().front().isPrint() || Event->text().front() == u'\t');
+    const QTextCursor Caret = textCursor();
+    if (Caret.hasSelection() && Event->matches(QKeySequence::Cut)) {
+        return true;
+    }
+    if (!Enter && !Types && !Deletes(Event)) {
+        return false;
+    }
+    if (Enter || Caret.hasSelection()) {
+        return true;
+    }
+    // A character typed or deleted alone is merged into the step of the typing before it,
+    // and stays so unless it takes a piece past a cut or a join.
+    const QTextBlock Block = Caret.block();
+    const int Length = Block.length() - 1;
+    if (!Deletes(Event)) {
+        return Length + Event->text().size() > 2 * FPieces.Length();
+    }
+    const bool Piece =
+        FPieces.StartsAt(Block.position()) || FPieces.StartsAt(Block.position() + Block.length());
+    return Piece && Length <= FPieces.Length() / 4 + 1;
+}
+
+void TBBMemo::StepOverSeparator(const QKeyEvent* Event)
+{
+    if (FPieces.Empty()) {
+        return;
+    }
+    const bool Forward = MovesForward(Event);
+    if (!Forward && !MovesBackward(Event)) {
+        return;
+    }
+    QTextCursor Caret = textCursor();
+    const bool Selecting = Selects(Event);
+    // A move or a deletion of the selection crosses no character.
+    if (Caret.hasSelection() && !Selecting) {
+        return;
+    }
+    const int At = Caret.position();
+    if (Forward ? FPieces.StartsAt(At + 1) : FPieces.StartsAt(At)) {
+        Caret.setPosition(Forward ? At + 1 : At - 1,
+                          Selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        setTextCursor(Caret);
+    }
+}
+
+bool TBBMemo::CutInsideWord(int Separator) const
+{
+    const QChar Before = document()->characterAt(Separator - 1);
+    const QChar After = document()->characterAt(Separator + 1);
+    return !Before.isSpace() && !After.isSpace() &&
+           IsWordSeparator(Before) == IsWordSeparator(After);
+}
+
+void TBBMemo::MoveByWord(QTextCursor& Caret, bool Forward, QTextCursor::MoveMode Mode) const
+{
+    Caret.movePosition(Forward ? QTextCursor::NextWord : QTextCursor::PreviousWord, Mode);
+    for (;;) {
+        const int At = Caret.position();
+        // The soft separator the move stopped at, if any.
+        const int Separator =
+            Forward ? (FPieces.StartsAt(At + 1) ? At : -1) : (FPieces.StartsAt(At) ? At - 1 : -1);
+        if (Separator < 0) {
+            return;
+        }
+        if (Forward) {
+            Caret.setPosition(Separator + 1, Mode);
+        }
+        if (!CutInsideWord(Separator)) {
+            return;
+        }
+        if (!Forward) {
+            Caret.setPosition(Separator, Mode);
+        }
+        Caret.movePosition(Forward ? QTextCursor::NextWord : QTextCursor::PreviousWord, Mode);
+    }
+}
+
+bool TBBMemo::HandleWordKey(QKeyEvent* Event)
+{
+    const bool Forward = MovesForward(Event);
+    const bool Deleting = Event->matches(QKeySequence::DeleteEndOfWord) ||
+                          Event->matches(QKeySequence::DeleteStartOfWord);
+    QTextCursor Caret = textCursor();
+    if (FPieces.Empty() || !(MovesByWord(Event) || Deleting) ||
+        (Deleting && Caret.hasSelection())) {
+        return false;
+    }
+    if (!Deleting) {
+        MoveByWord(Caret, Forward,
+                   Selects(Event) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        setTextCursor(Caret);
+        return true;
+    }
+    MoveByWord(Caret, Forward, QTextCursor::KeepAnchor);
+    SettlingPieces(Caret.selectionStart(), [&] {
+        Caret.removeSelectedText();
+        setTextCursor(Caret);
+        return Caret.position();
+    });
+    return true;
+}
+
+void TBBMemo::inputMethodEvent(QInputMethodEvent* Event)
+{
+    SettlingPieces(textCursor().selectionStart(), [&] {
+        QPlainTextEdit::inputMethodEvent(Event);
+        return textCursor().position();
+    });
 }
 
 QMimeData* TBBMemo::createMimeDataFromSelection() const
@@ -125,8 +339,11 @@ void TBBMemo::insertFromMimeData(const QMimeData* Source)
         return;
     }
     QTextCursor Cursor = textCursor();
-    Cursor.insertText(ToEditorText(Source->text()));
-    setTextCursor(Cursor);
+    SettlingPieces(Cursor.selectionStart(), [&] {
+        Cursor.insertText(ToEditorText(Source->text()));
+        setTextCursor(Cursor);
+        return Cursor.position();
+    });
     ensureCursorVisible();
 }
 
@@ -197,7 +414,13 @@ void TBBMemo::ShowInactiveSelection(bool Shown)
 
 QString TBBMemo::SelectedText() const { return FromEditorText(HeldSelection()); }
 
-QString TBBMemo::HeldSelection() const { return textCursor().selectedText(); }
+QString TBBMemo::HeldSelection() const
+{
+    const QTextCursor Caret = textCursor();
+    QString Text = Caret.selectedText();
+    FPieces.RemoveSeparators(Text, Caret.selectionStart());
+    return Text;
+}
 
 void TBBMemo::ReplaceSelection(const QString& Text)
 {
@@ -231,19 +454,20 @@ void TBBMemo::TypeMarks(const QString& Opening, const QString& Closing)
     QTextCursor Cursor = textCursor();
     const int Start = Cursor.selectionStart();
     const int End = Cursor.selectionEnd();
-    Cursor.beginEditBlock();
-    if (!Closing.isEmpty() && Start != End) {
-        Cursor.setPosition(End);
-        Cursor.insertText(Closing);
-        Cursor.setPosition(Start);
-        Cursor.insertText(Opening);
-        Cursor.setPosition(End + int(Opening.size() + Closing.size()));
-    } else {
-        Cursor.insertText(Opening + Closing);
-        Cursor.setPosition(Cursor.position() - int(Closing.size()));
-    }
-    Cursor.endEditBlock();
-    setTextCursor(Cursor);
+    SettlingPieces(Start, [&] {
+        if (!Closing.isEmpty() && Start != End) {
+            Cursor.setPosition(End);
+            Cursor.insertText(Closing);
+            Cursor.setPosition(Start);
+            Cursor.insertText(Opening);
+            Cursor.setPosition(End + int(Opening.size() + Closing.size()));
+        } else {
+            Cursor.insertText(Opening + Closing);
+            Cursor.setPosition(Cursor.position() - int(Closing.size()));
+        }
+        setTextCursor(Cursor);
+        return Cursor.position() + int(Closing.size());
+    });
 }
 
 QString TBBMemo::WholeText() const { return FromEditorText(HeldText()); }
@@ -255,10 +479,26 @@ void TBBMemo::RestoreWholeText(QString Text)
     TakeWholeText(ToEditorText(std::move(Text)), false);
 }
 
-void TBBMemo::TakeWholeText(QString Text, bool EndAtZero)
+int TBBMemo::HeldLength() const
 {
     // The document counts one more character than its text: the last block's end.
-    if (Text.size() == document()->characterCount() - 1 && Text == HeldText()) {
+    return document()->characterCount() - 1 - FPieces.Count();
+}
+
+void TBBMemo::TypeOver(int Start, int End, const QString& Text)
+{
+    QTextCursor Range(document());
+    Range.setPosition(Start);
+    Range.setPosition(End, QTextCursor::KeepAnchor);
+    SettlingPieces(Range.selectionStart(), [&] {
+        Range.insertText(ToEditorText(Text));
+        return Range.position();
+    });
+}
+
+void TBBMemo::TakeWholeText(QString Text, bool EndAtZero)
+{
+    if (Text.size() == HeldLength() && Text == HeldText()) {
         return;
     }
     if (EndAtZero) {
@@ -276,7 +516,8 @@ void TBBMemo::TakeWholeText(QString Text, bool EndAtZero)
         viewport()->setUpdatesEnabled(true);
         viewport()->update();
     });
-    setPlainText(QString());
+    FPieces.Clear();
+    QPlainTextEdit::setPlainText(QString());
     TakeInPieces(std::move(Text));
 }
 
@@ -284,30 +525,48 @@ void TBBMemo::TakeInPieces(QString Text)
 {
     // The document copies what it takes. Taken from the end, a piece at a time, each piece
     // can leave the text at once (shrinking a large block gives its pages back), so the text
-    // and the document's copy of it are never held whole at the same time.
+    // and the document's copy of it are never held whole at the same time. A long paragraph
+    // is cut into its pieces on the way.
     constexpr qsizetype Piece = 1 << 20;
+    const std::vector<qsizetype> Cuts = PieceCuts(Text, FPieces.Length());
     QTextDocument* Document = document();
     Document->setUndoRedoEnabled(false);
-    const auto RestoreUndo = qScopeGuard([Document] { Document->setUndoRedoEnabled(true); });
+    FLoading = true;
+    const auto Restore = qScopeGuard([this, Document] {
+        FLoading = false;
+        Document->setUndoRedoEnabled(true);
+    });
     QTextCursor Start(Document);
     Start.beginEditBlock();
+    auto Cut = Cuts.rbegin();
     while (!Text.isEmpty()) {
         // The document holds UTF-16 units as they come: a character's halves may arrive in
-        // two pieces.
-        const qsizetype From = std::max<qsizetype>(0, Text.size() - Piece);
+        // two pieces, but never on either side of a cut.
+        qsizetype From = std::max<qsizetype>(0, Text.size() - Piece);
+        const bool AtCut = Cut != Cuts.rend() && *Cut >= From;
+        if (AtCut) {
+            From = *Cut++;
+        }
         Start.setPosition(0);
         Start.insertText(Text.sliced(From));
+        if (AtCut) {
+            Start.setPosition(0);
+            Start.insertBlock(TSoftPieces::ContinuingFormat());
+        }
         Text.truncate(From);
         Text.squeeze();
     }
     Start.endEditBlock();
+    FPieces.FollowLoaded(Cuts);
     setTextCursor(QTextCursor(Document));
 }
 
 QString TBBMemo::HeldText() const
 {
     // Unlike Qt's plain text, the raw text keeps no-break spaces and line separators.
-    return document()->toRawText();
+    QString Text = document()->toRawText();
+    FPieces.RemoveSeparators(Text, 0);
+    return Text;
 }
 
 QString TBBMemo::HeldPiece(int& From, int Most) const
@@ -322,8 +581,10 @@ QString TBBMemo::HeldPiece(int& From, int Most) const
     QTextCursor Range(const_cast<QTextDocument*>(Document));
     Range.setPosition(From);
     Range.setPosition(To, QTextCursor::KeepAnchor);
+    QString Text = Range.selectedText();
+    FPieces.RemoveSeparators(Text, From);
     From = To;
-    return Range.selectedText();
+    return Text;
 }
 
 bool TBBMemo::EachHeldPiece(const std::function<bool(QStringView Piece)>& Take) const
@@ -357,6 +618,9 @@ void TBBMemo::InsertUndoless(QTextCursor& Cursor, const QString& Text)
     Document->clearUndoRedoStacks();
     Document->setUndoRedoEnabled(false);
     const auto RestoreUndo = qScopeGuard([Document] { Document->setUndoRedoEnabled(true); });
-    Cursor.insertText(ToEditorText(Text));
-    setTextCursor(Cursor);
+    SettlingPieces(Cursor.selectionStart(), [&] {
+        Cursor.insertText(ToEditorText(Text));
+        setTextCursor(Cursor);
+        return Cursor.position();
+    });
 }

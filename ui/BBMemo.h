@@ -4,13 +4,15 @@
 #include <QTextCursor>
 
 #include "EditorOperations.h"
+#include "SoftPieces.h"
 
 class QMenu;
 class QTextBlock;
 class QTextLayout;
 
 // The editing area: a word-wrapping plain-text editor whose text the commands see with CR LF
-// line breaks and whose lines are the wrapped rows on screen.
+// line breaks and whose lines are the wrapped rows on screen. A long paragraph is held as
+// pieces (SoftPieces.h) that no reading of the text sees.
 class TBBMemo : public QPlainTextEdit, public TEditorOperations {
     Q_OBJECT
 
@@ -41,8 +43,36 @@ public:
     void RestoreWholeText(QString Text);
 
     // Qt's plain text turns no-break spaces into spaces and line separators into line
-    // breaks; WholeText and HeldText keep every character.
+    // breaks; WholeText and HeldText keep every character. Its own ways of setting the text
+    // would not cut long paragraphs into pieces.
     QString toPlainText() const = delete;
+    void setPlainText(const QString&) = delete;
+    void insertPlainText(const QString&) = delete;
+    void appendPlainText(const QString&) = delete;
+
+    // The offset in the text (as HeldText holds it) of a position of the document, and the
+    // position of an offset: they differ by the soft separators between a paragraph's pieces.
+    int OffsetAt(int Position) const { return FPieces.OffsetAt(Position); }
+    int PositionAt(int Offset) const { return FPieces.PositionAt(Offset); }
+    // Takes the soft separators out of text read from the document at the position From on.
+    void RemoveSoftSeparators(QString& Text, int From) const
+    {
+        FPieces.RemoveSeparators(Text, From);
+    }
+    // How many characters HeldText has, and how many paragraphs.
+    int HeldLength() const;
+    int ParagraphCount() const { return document()->blockCount() - FPieces.Count(); }
+    // Replaces the text between two positions of the document as typing would: one step of
+    // the editor's own undo (for the accessibility bus's editing).
+    void TypeOver(int Start, int End, const QString& Text);
+
+    // The length of the whole paragraph that the block is a piece of, counted up to Most.
+    static int ParagraphLength(const QTextBlock& Block, int Most)
+    {
+        return TSoftPieces::ParagraphLength(Block, Most);
+    }
+    // The length a long paragraph's pieces are cut to; tests make it small.
+    void SetPieceLength(int Length) { FPieces.SetLength(Length); }
 
     // The paragraphs on screen, from the top.
     QList<QTextBlock> VisibleParagraphs() const;
@@ -56,8 +86,10 @@ signals:
     void ContextMenuOpening(QMenu* Menu, int Position);
 
 protected:
-    // Shift+Enter and Ctrl+Enter make a hard line break, like Enter.
+    // Shift+Enter and Ctrl+Enter make a hard line break, like Enter. A key that moves or
+    // deletes a character steps over a soft separator as over no character.
     void keyPressEvent(QKeyEvent* Event) override;
+    void inputMethodEvent(QInputMethodEvent* Event) override;
     // Copy, cut, dragging and the primary selection carry the selected characters exactly,
     // with LF line breaks, as the clipboard of the platform wants them.
     QMimeData* createMimeDataFromSelection() const override;
@@ -72,6 +104,25 @@ protected:
     void contextMenuEvent(QContextMenuEvent* Event) override;
 
 private:
+    // Runs the edit, which starts at the position From, as one step of undo together with
+    // the cutting and joining of the pieces it touched.
+    template <typename TEdit>
+    void SettlingPieces(int From, TEdit&& Edit);
+    // True when the key may split a piece or change its length past a cut or a join.
+    bool MaySettle(const QKeyEvent* Event) const;
+    // Moves the caret over the soft separator that the key would otherwise stop at.
+    void StepOverSeparator(const QKeyEvent* Event);
+    // Word moves and deletions where pieces are: they go on where Qt's move stops at a cut
+    // inside a word. False for another key.
+    bool HandleWordKey(QKeyEvent* Event);
+    void MoveByWord(QTextCursor& Caret, bool Forward, QTextCursor::MoveMode Mode) const;
+    // True when the soft separator at the position stands inside a word.
+    bool CutInsideWord(int Separator) const;
+    void HandleKey(QKeyEvent* Event);
+    TSoftPieces FPieces;
+    // While a text is loaded the pieces are known from its cuts.
+    bool FLoading = false;
+
     // Qt shapes a paragraph anew, the whole of it, each time the caret blinks in it, and
     // lets the shapes go after drawing: in a paragraph of megabytes that keeps a core busy
     // while nobody types. The caret's paragraph, when long, keeps its shapes instead; the one

@@ -78,22 +78,16 @@ void TMemoLayout::documentChanged(int From, int CharsRemoved, int CharsAdded)
     }
     QTextDocument* Document = document();
     const QTextBlock First = Document->findBlock(From);
-    const auto Last = [&] {
-        return Document->findBlock(qMax(0, From + CharsRemoved + CharsAdded - 1));
-    };
+    const QTextBlock Last = Document->findBlock(qMax(0, From + CharsRemoved + CharsAdded - 1));
     // An edit inside one paragraph lays it out again at once.
-    if (First == Last() && HasLongUnbrokenRun(First)) {
+    if (First == Last && HasLongUnbrokenRun(First)) {
         WithWrapAnywhere(
             [&] { QPlainTextDocumentLayout::documentChanged(From, CharsRemoved, CharsAdded); });
         return;
     }
+    // Other changes leave the paragraphs to be laid out when they are needed, through
+    // blockBoundingRect. None is longer than twice a piece's length (SoftPieces.h), so a path
+    // of Qt's that lays one out word-wise costs milliseconds, not minutes, and the pieces of
+    // a long line off the screen are never laid out.
     QPlainTextDocumentLayout::documentChanged(From, CharsRemoved, CharsAdded);
-    // Other changes leave the paragraphs to be laid out when they are needed; those with a
-    // long unbroken run are laid out now, so that no path of Qt's lays them out word-wise.
-    const QTextBlock End = Last().next();
-    for (QTextBlock Block = First; Block.isValid() && Block != End; Block = Block.next()) {
-        if (NeedsLayoutAnywhere(Block)) {
-            blockBoundingRect(Block);
-        }
-    }
 }

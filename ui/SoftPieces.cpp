@@ -1,0 +1,324 @@
+#include "SoftPieces.h"
+
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
+#include <algorithm>
+#include <cstring>
+
+#include "EditorText.h"
+
+namespace {
+// The block format's property that marks a piece continuing its paragraph.
+constexpr int ContinuesProperty = QTextFormat::UserProperty + 0x7A67;
+
+// The characters on either side of the last tenth that the boundary rules look at.
+constexpr qsizetype Context = 64;
+
+// The last boundary of the kind from Lowest to Most, or -1; after a space when Spaced is
+// set and there is one.
+qsizetype LastBoundary(QStringView Paragraph, QTextBoundaryFinder::BoundaryType Kind,
+                       qsizetype Lowest, qsizetype Most, bool Spaced)
+{
+    const qsizetype From = std::max<qsizetype>(0, Lowest - Context);
+    const qsizetype To = std::min(Paragraph.size(), Most + Context);
+    QTextBoundaryFinder Finder(Kind, Paragraph.data() + From, To - From);
+    qsizetype Last = -1;
+    qsizetype LastSpaced = -1;
+    for (qsizetype At = Finder.toNextBoundary(); At >= 0 && From + At <= Most;
+         At = Finder.toNextBoundary()) {
+        const qsizetype Cut = From + At;
+        if (Cut < Lowest) {
+            continue;
+        }
+        Last = Cut;
+        if (Paragraph[Cut - 1].isSpace()) {
+            LastSpaced = Cut;
+        }
+    }
+    return Spaced && LastSpaced > 0 ? LastSpaced : Last;
+}
+}  // namespace
+
+qsizetype PieceEnd(QStringView Paragraph, qsizetype Most)
+{
+    if (Paragraph.size() <= Most) {
+        return Paragraph.size();
+    }
+    const qsizetype Lowest = std::max<qsizetype>(1, Most - Most / 10);
+    if (const qsizetype Line =
+            LastBoundary(Paragraph, QTextBoundaryFinder::Line, Lowest, Most, true);
+        Line > 0) {
+        return Line;
+    }
+    if (const qsizetype Grapheme =
+            LastBoundary(Paragraph, QTextBoundaryFinder::Grapheme, Lowest, Most, false);
+        Grapheme > 0) {
+        return Grapheme;
+    }
+    // One cluster longer than the tenth (thousands of combining marks): it is cut, but never
+    // between the halves of a character.
+    return Paragraph[Most - 1].isHighSurrogate() && Paragraph[Most].isLowSurrogate() ? Most - 1
+                                                                                     : Most;
+}
+
+std::vector<qsizetype> PieceCuts(QStringView Text, qsizetype Most)
+{
+    std::vector<qsizetype> Cuts;
+    for (qsizetype Start = 0; Start <= Text.size();) {
+        qsizetype End = Text.indexOf(QChar(EditorLineBreak), Start);
+        if (End < 0) {
+            End = Text.size();
+        }
+        for (qsizetype From = Start; End - From > Most;) {
+            From += PieceEnd(Text.sliced(From, End - From), Most);
+            Cuts.push_back(From);
+        }
+        Start = End + 1;
+    }
+    return Cuts;
+}
+
+TSoftPieces::TSoftPieces(QTextDocument* Document) : FDocument(Document), FLength(16 * 1024) {}
+
+QTextBlockFormat TSoftPieces::ContinuingFormat()
+{
+    QTextBlockFormat Format;
+    Format.setProperty(ContinuesProperty, true);
+    return Format;
+}
+
+bool TSoftPieces::Continues(const QTextBlock& Block)
+{
+    // The first block's mark, left by removing what was in front of a piece, means nothing.
+    return Block.blockFormat().boolProperty(ContinuesProperty) && Block.previous().isValid();
+}
+
+std::vector<QTextCursor>::iterator TSoftPieces::FirstCutFrom(int Position)
+{
+    return std::lower_bound(FCuts.begin(), FCuts.end(), Position,
+                            [](const QTextCursor& Cut, int At) { return Cut.position() < At; });
+}
+
+std::vector<QTextCursor>::const_iterator TSoftPieces::FirstCutFrom(int Position) const
+{
+    return std::lower_bound(FCuts.begin(), FCuts.end(), Position,
+                            [](const QTextCursor& Cut, int At) { return Cut.position() < At; });
+}
+
+bool TSoftPieces::StartsAt(int Position) const
+{
+    const auto Cut = FirstCutFrom(Position);
+    return Cut != FCuts.end() && Cut->position() == Position;
+}
+
+int TSoftPieces::OffsetAt(int Position) const
+{
+    return Position - int(FirstCutFrom(Position + 1) - FCuts.begin());
+}
+
+int TSoftPieces::PositionAt(int Offset) const
+{
+    // The cut at index I stands at the offset of its position less the I + 1 separators up to
+    // it; those offsets never fall.
+    const QTextCursor* const First = FCuts.data();
+    const auto Before = std::partition_point(
+        FCuts.begin(), FCuts.end(),
+        [&](const QTextCursor& Cut) { return Cut.position() - (&Cut - First + 1) <= Offset; });
+    return Offset + int(Before - FCuts.begin());
+}
+
+void TSoftPieces::RemoveSeparators(QString& Text, int From) const
+{
+    auto Cut = FirstCutFrom(From + 1);
+    if (Cut == FCuts.end() || Cut->position() - 1 - From >= Text.size()) {
+        return;
+    }
+    QChar* const Data = Text.data();
+    qsizetype Kept = 0;
+    qsizetype Read = 0;
+    for (; Cut != FCuts.end() && Cut->position() - 1 - From < Text.size(); ++Cut) {
+        const qsizetype Separator = Cut->position() - 1 - From;
+        std::memmove(Data + Kept, Data + Read, size_t(Separator - Read) * sizeof(QChar));
+        Kept += Separator - Read;
+        Read = Separator + 1;
+    }
+    std::memmove(Data + Kept, Data + Read, size_t(Text.size() - Read) * sizeof(QChar));
+    Text.truncate(Kept + Text.size() - Read);
+}
+
+int TSoftPieces::ParagraphLength(const QTextBlock& Block, int Most)
+{
+    int Length = Block.length() - 1;
+    for (QTextBlock Each = Block; Length <= Most && Continues(Each);) {
+        Each = Each.previous();
+        Length += Each.length() - 1;
+    }
+    for (QTextBlock Each = Block.next(); Length <= Most && Each.isValid() && Continues(Each);
+         Each = Each.next()) {
+        Length += Each.length() - 1;
+    }
+    return Length;
+}
+
+void TSoftPieces::FollowLoaded(const std::vector<qsizetype>& Cuts)
+{
+    FCuts.clear();
+    FCuts.reserve(Cuts.size());
+    for (size_t Each = 0; Each < Cuts.size(); ++Each) {
+        // Each earlier soft separator stands in the document in front of this one.
+        FCuts.push_back(CutAt(int(Cuts[Each] + qsizetype(Each) + 1)));
+    }
+}
+
+QTextCursor TSoftPieces::CutAt(int Position) const
+{
+    // Made from the block: a cursor set to a position lays out its block to know its place on
+    // the screen, and the pieces off the screen are never laid out.
+    QTextCursor Cut(FDocument->findBlock(Position));
+    Cut.setKeepPositionOnInsert(true);
+    return Cut;
+}
+
+void TSoftPieces::AddCut(int Position)
+{
+    const auto At = FirstCutFrom(Position);
+    if (At != FCuts.end() && At->position() == Position) {
+        return;
+    }
+    FCuts.insert(At, CutAt(Position));
+}
+
+void TSoftPieces::RemoveCut(int Position)
+{
+    const auto At = FirstCutFrom(Position);
+    if (At != FCuts.end() && At->position() == Position) {
+        FCuts.erase(At);
+    }
+}
+
+void TSoftPieces::FollowChange(int From, int Added)
+{
+    const int To = From + Added;
+    // A cut whose separator went with the change stands where it was removed, maybe beside
+    // another: only one at the start of each marked piece stays.
+    int Previous = -1;
+    for (auto Cut = FirstCutFrom(From); Cut != FCuts.end() && Cut->position() <= To;) {
+        const int At = Cut->position();
+        const QTextBlock Block = FDocument->findBlock(At);
+        if (At == Previous || Block.position() != At || !Continues(Block)) {
+            Cut = FCuts.erase(Cut);
+        } else {
+            Previous = At;
+            ++Cut;
+        }
+    }
+    // Marked pieces that undo or redo brought back.
+    for (QTextBlock Block = FDocument->findBlock(From); Block.isValid() && Block.position() <= To;
+         Block = Block.next()) {
+        if (Block.position() >= From && Continues(Block)) {
+            AddCut(Block.position());
+        }
+    }
+}
+
+void TSoftPieces::ClearMark(const QTextBlock& Block)
+{
+    QTextCursor(Block).setBlockFormat(QTextBlockFormat());
+}
+
+void TSoftPieces::Cut(const QTextBlock& Block)
+{
+    const QString Text = Block.text();
+    const int Start = Block.position();
+    std::vector<int> Ends;
+    for (qsizetype From = 0; Text.size() - From > FLength;) {
+        From += PieceEnd(QStringView(Text).sliced(From), FLength);
+        Ends.push_back(Start + int(From));
+    }
+    // From the last, so that the positions of those before stay as they are.
+    QTextCursor Cursor(FDocument);
+    for (auto End = Ends.rbegin(); End != Ends.rend(); ++End) {
+        Cursor.setPosition(*End);
+        Cursor.insertBlock(ContinuingFormat());
+        AddCut(*End + 1);
+    }
+}
+
+void TSoftPieces::KeepContinuing(int Position, bool Continuing)
+{
+    const QTextBlock Block = FDocument->findBlock(Position);
+    if (Position == 0 || Block.position() != Position || Continues(Block) == Continuing) {
+        return;
+    }
+    QTextCursor(Block).setBlockFormat(Continuing ? ContinuingFormat() : QTextBlockFormat());
+    if (Continuing) {
+        AddCut(Position);
+    } else {
+        RemoveCut(Position);
+    }
+}
+
+void TSoftPieces::Join(int Position)
+{
+    // Removing the separator after an empty block removes the block instead, and the next one
+    // keeps its format.
+    const int Before = FDocument->findBlock(Position - 1).position();
+    const bool Continuing = StartsAt(Before);
+    RemoveCut(Position);
+    QTextCursor Separator(FDocument);
+    Separator.setPosition(Position - 1);
+    Separator.setPosition(Position, QTextCursor::KeepAnchor);
+    Separator.removeSelectedText();
+    KeepContinuing(Before, Continuing);
+}
+
+void TSoftPieces::Settle(int From, int To)
+{
+    const QTextBlock First = FDocument->firstBlock();
+    if (First.blockFormat().boolProperty(ContinuesProperty)) {
+        ClearMark(First);
+    }
+    RemoveCut(0);
+    // Qt gives a block split off a piece the piece's mark: a paragraph of its own, since the
+    // edit typed its line break.
+    for (QTextBlock Block = FDocument->findBlock(From); Block.isValid() && Block.position() <= To;
+         Block = Block.next()) {
+        const int At = Block.position();
+        const bool Marked = Continues(Block);
+        const bool Followed = StartsAt(At);
+        if (Marked && !Followed && At > From) {
+            ClearMark(Block);
+        } else if (Marked && !Followed) {
+            AddCut(At);
+        } else if (!Marked && Followed) {
+            RemoveCut(At);
+        }
+    }
+    // The lengths of the pieces from the first block of the edit to its last.
+    QTextCursor End(FDocument);
+    End.setPosition(To);
+    End.movePosition(QTextCursor::EndOfBlock);
+    int At = FDocument->findBlock(From).position();
+    for (;;) {
+        const QTextBlock Block = FDocument->findBlock(At);
+        const int Length = Block.length() - 1;
+        const int Next = Block.position() + Block.length();
+        const bool Continued = StartsAt(Next);
+        if (Length > 2 * FLength) {
+            Cut(Block);
+        } else if (Length < FLength / 4 && Continued) {
+            Join(Next);
+            continue;
+        } else if (Length < FLength / 4 && StartsAt(At)) {
+            Join(At);
+            At = FDocument->findBlock(At - 1).position();
+            continue;
+        }
+        const QTextBlock Now = FDocument->findBlock(At);
+        if (!Now.next().isValid() || Now.position() + Now.length() > End.position()) {
+            return;
+        }
+        At = Now.position() + Now.length();
+    }
+}
