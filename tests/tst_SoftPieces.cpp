@@ -69,6 +69,13 @@ bool CutsAtClusters(const TBBMemo& Memo)
     return true;
 }
 
+// A short paragraph, one of several pieces and a short one again.
+QString RemovalText()
+{
+    return QStringLiteral("first\r\n") + Repeated(u"word longer shorter a ", 5 * Piece) +
+           QStringLiteral("\r\nlast");
+}
+
 // The text's offset (in the editor's form) of the first cut.
 int FirstCut(const QString& Text)
 {
@@ -273,6 +280,64 @@ private slots:
         QTest::keyClick(Memo, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(Whole, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Memo->WholeText(), Whole->WholeText());
+    }
+
+    // A removal that empties the block where it starts: Qt gives what is left the format of
+    // the block after it, which must not make a paragraph a piece or a piece a paragraph.
+    void removalsFromABlocksStart_data()
+    {
+        QTest::addColumn<QString>("Way");
+        QTest::addColumn<int>("From");
+        QTest::addColumn<int>("To");
+        const QString Text = RemovalText();
+        const std::vector<qsizetype> Cuts = PieceCuts(ToEditorText(Text), Piece);
+        const int Head = int(Text.indexOf(u'\n') + 1);
+        const int Last = int(Text.lastIndexOf(u'\n') + 1);
+        const int LastCut = CrLfOffsetOf(Text, int(Cuts.back()));
+        for (const char* Way : {"Delete", "Ctrl+X", "menu Delete", "menu Cut", "accessible"}) {
+            QTest::addRow("%s, a paragraph's first piece", Way)
+                << Way << Head << CrLfOffsetOf(Text, int(Cuts.front()));
+            QTest::addRow("%s, a piece and the line break after it", Way) << Way << LastCut << Last;
+            QTest::addRow("%s, a paragraph up to its last piece", Way) << Way << 0 << LastCut;
+        }
+    }
+
+    void removalsFromABlocksStart()
+    {
+        QFETCH(QString, Way);
+        QFETCH(int, From);
+        QFETCH(int, To);
+        const QString Text = RemovalText();
+        for (TBBMemo* Editor : {Memo, Whole}) {
+            EditorState::Set(
+                *Editor,
+                QString(Text).insert(To, EditorState::Caret).insert(From, EditorState::Anchor));
+            Editor->setFocus();
+            if (Way == "Delete") {
+                QTest::keyClick(Editor, Qt::Key_Delete);
+            } else if (Way == "Ctrl+X") {
+                QTest::keyClick(Editor, Qt::Key_X, Qt::ControlModifier);
+            } else if (Way.startsWith("menu")) {
+                QTest::keyClick(Editor, Qt::Key_F10, Qt::ShiftModifier);
+                QWidget* Menu = QApplication::activePopupWidget();
+                QVERIFY(Menu != nullptr);
+                const char* Entry = Way == "menu Cut" ? "edit-cut" : "edit-delete";
+                QAction* Action = Menu->findChild<QAction*>(Entry);
+                QVERIFY(Action != nullptr);
+                Action->trigger();
+                Menu->close();
+            } else {
+                const int Start = Editor->OffsetAt(Editor->textCursor().selectionStart());
+                const int End = Editor->OffsetAt(Editor->textCursor().selectionEnd());
+                QAccessible::queryAccessibleInterface(Editor)->editableTextInterface()->deleteText(
+                    Start, End);
+            }
+        }
+        QCOMPARE(Memo->WholeText(), Whole->WholeText());
+        QCOMPARE(Memo->ParagraphCount(), Whole->ParagraphCount());
+        // And undone.
+        QTest::keyClick(Memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Memo->WholeText(), Text);
     }
 
     // Cuts and joins happen inside the edit's own step of undo; undo and redo bring back

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -371,9 +372,52 @@ void TBBMemo::focusOutEvent(QFocusEvent* Event)
     QPlainTextEdit::focusOutEvent(Event);
 }
 
+void TBBMemo::dropEvent(QDropEvent* Event)
+{
+    // Moving the selection removes it before the dropped text goes in (which settles itself):
+    // the removal is the edit's start.
+    const QTextCursor Caret = textCursor();
+    const bool Moves = Event->source() == this && Caret.hasSelection();
+    const int Dropped = cursorForPosition(Event->position().toPoint()).position();
+    SettlingPieces(Moves ? Caret.selectionStart() : Dropped, [&] {
+        QPlainTextEdit::dropEvent(Event);
+        return textCursor().position();
+    });
+}
+
+void TBBMemo::SettleMenuRemovals(QMenu* Menu)
+{
+    QObject* Control = nullptr;
+    for (QObject* Child : children()) {
+        if (Child->inherits("QWidgetTextControl")) {
+            Control = Child;
+        }
+    }
+    const auto Route = [&](const char* Name, auto Remove) {
+        auto* Entry = Menu->findChild<QAction*>(QLatin1String(Name));
+        if (Entry == nullptr || Control == nullptr) {
+            return;
+        }
+        disconnect(Entry, &QAction::triggered, Control, nullptr);
+        connect(Entry, &QAction::triggered, this, [this, Remove] {
+            SettlingPieces(textCursor().selectionStart(), [&] {
+                Remove();
+                return textCursor().position();
+            });
+        });
+    };
+    Route("edit-cut", [this] { cut(); });
+    Route("edit-delete", [this] {
+        QTextCursor Caret = textCursor();
+        Caret.removeSelectedText();
+        setTextCursor(Caret);
+    });
+}
+
 void TBBMemo::contextMenuEvent(QContextMenuEvent* Event)
 {
     QMenu* Menu = createStandardContextMenu(Event->pos());
+    SettleMenuRemovals(Menu);
     Menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool ByMouse = Event->reason() == QContextMenuEvent::Mouse;
     emit ContextMenuOpening(

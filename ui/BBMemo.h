@@ -102,6 +102,7 @@ protected:
     void focusOutEvent(QFocusEvent* Event) override;
     // The editor's own menu, with what those attached add to it.
     void contextMenuEvent(QContextMenuEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
 private:
     // Runs the edit, which starts at the position From, as one step of undo together with
@@ -119,6 +120,9 @@ private:
     // True when the soft separator at the position stands inside a word.
     bool CutInsideWord(int Separator) const;
     void HandleKey(QKeyEvent* Event);
+    // The menu's Cut and Delete remove the selection as one step with the settling of the
+    // pieces: Qt's own would leave a block emptied at its start with the next one's mark.
+    void SettleMenuRemovals(QMenu* Menu);
     TSoftPieces FPieces;
     // While a text is loaded the pieces are known from its cuts.
     bool FLoading = false;
