@@ -18,17 +18,21 @@ QString FramedText;
 
 const QString Alphabet = QStringLiteral("ab cd\t\r\nЖ\u00A0xyz  ");
 
-// Where each display row starts, in the CR LF offsets that the commands see.
-QList<qsizetype> RowStarts()
-{
-    QList<qsizetype> Starts;
-    for (const int Start : EditorState::DocumentRowStarts(*Memo->document())) {
-        Starts << EditorState::CrLfOffset(*Memo, Start);
-    }
-    return Starts;
-}
-
 qsizetype CrLfOffset(int Position) { return EditorState::CrLfOffset(*Memo, Position); }
+
+// Where the display row that holds the position starts, in the CR LF offsets that the
+// commands see. Rows are found by position: the two positions around a soft separator between
+// a paragraph's pieces have one offset, the end of one row and the start of the next.
+qsizetype RowStartOf(int Position)
+{
+    int Start = 0;
+    for (const int Row : EditorState::DocumentRowStarts(*Memo->document())) {
+        if (Row <= Position) {
+            Start = Row;
+        }
+    }
+    return CrLfOffset(Start);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -36,6 +40,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QApplication(*argc, *argv);
     Memo = new TBBMemo;
+    // Pieces of a few characters, so that the fuzzer's short texts have long paragraphs.
+    Memo->SetPieceLength(16);
     Memo->show();
     return 0;
 }
@@ -66,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const QString Before = Memo->WholeText();
     const qsizetype Low = CrLfOffset(Cursor.selectionStart());
     const qsizetype High = CrLfOffset(Cursor.selectionEnd());
-    const QList<qsizetype> Starts = RowStarts();
+    const qsizetype Start = RowStartOf(Cursor.selectionEnd());
     const TFrameString Frame = [](const QString& Opening, const QString& Closing) {
         FrameSelection(*Memo, FramedText, Opening, Closing);
     };
@@ -84,12 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             RunTagCommand(*Memo, Frame, TagCommands::Bold);
         } else {
             RunSnippetCommand(*Memo, Line);
-        }
-        qsizetype Start = 0;
-        for (const qsizetype Row : Starts) {
-            if (Row <= High) {
-                Start = Row;
-            }
         }
         Expected = Before.left(Start) + Line + QStringLiteral("\r\n") + Before.mid(Start);
         ExpectedCaret = Start + Line.size() + 2;

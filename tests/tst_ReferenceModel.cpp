@@ -3,12 +3,14 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTextBlock>
 #include <functional>
 
 #include "BBMemo.h"
 #include "EditorState.h"
 #include "MainFormDriver.h"
 #include "MainUnit.h"
+#include "SoftPieces.h"
 
 using EditorState::CrLfOffset;
 using EditorState::DocumentRowStarts;
@@ -41,15 +43,16 @@ struct TModel {
         }
         return Start;
     }
-    void InsertLine(const QString& Line)
+    // RowStart is where the display row that holds the selection's later end starts.
+    void InsertLine(const QString& Line, qsizetype RowStart)
     {
-        Anchor = Caret = LineStart(LineOf(High()));
+        Anchor = Caret = RowStart;
         Replace(Line + Break);
     }
-    void Tag(const QString& Opening, const QString& Closing)
+    void Tag(const QString& Opening, const QString& Closing, qsizetype RowStart)
     {
         if (Selected().isEmpty()) {
-            InsertLine(Opening + Closing);
+            InsertLine(Opening + Closing, RowStart);
         } else {
             Replace(Opening + Selected() + Closing);
         }
@@ -92,6 +95,21 @@ qsizetype RandomPosition(QRandomGenerator& Random, const QString& Text)
     return Position;
 }
 
+// Where the display row that holds the selection's later end starts: every paragraph is one
+// row but for its pieces, which the model learns from the editor (the piece that holds the
+// position, not its offset, tells the row where a cut's two positions share an offset).
+qsizetype RowStartOfSelectionEnd(const TModel& Model, const TBBMemo& Memo)
+{
+    const int End = Memo.textCursor().selectionEnd();
+    qsizetype Start = Model.LineStart(Model.LineOf(Model.High()));
+    for (QTextBlock Block = Memo.document()->begin(); Block.isValid() && Block.position() <= End;
+         Block = Block.next()) {
+        if (TSoftPieces::Continues(Block)) {
+            Start = std::max<qsizetype>(Start, CrLfOffset(Memo, Block.position()));
+        }
+    }
+    return Start;
+}
 }  // namespace
 
 class TReferenceModelTest : public QObject {
@@ -104,6 +122,8 @@ private slots:
         Form.show();
         TBBMemo& Memo = Form.Memo();
         Memo.setLineWrapMode(QPlainTextEdit::NoWrap);  // wide enough that nothing wraps
+        // Pieces of a few characters, so that typing and the commands cut and join them.
+        Memo.SetPieceLength(8);
         Memo.setFocus();
         const char Keys[] = {'a', 'b', ' ', '\t', '\n', 'x'};
         for (quint32 Seed = 1; Seed <= 150; ++Seed) {
@@ -132,19 +152,20 @@ private slots:
                     Model.Anchor = RandomPosition(Random, Model.Text);
                     Model.Caret = RandomPosition(Random, Model.Text);
                     QTextCursor Cursor(Memo.document());
-                    Cursor.setPosition(QtPosition(Model.Text, Model.Anchor));
-                    Cursor.setPosition(QtPosition(Model.Text, Model.Caret),
+                    Cursor.setPosition(Memo.PositionAt(QtPosition(Model.Text, Model.Anchor)));
+                    Cursor.setPosition(Memo.PositionAt(QtPosition(Model.Text, Model.Caret)),
                                        QTextCursor::KeepAnchor);
                     Memo.setTextCursor(Cursor);
                     Steps << QStringLiteral("select %1..%2").arg(Model.Anchor).arg(Model.Caret);
                 } else {
                     const TCommand& Command = Commands[Random.bounded(int(std::size(Commands)))];
+                    const qsizetype RowStart = RowStartOfSelectionEnd(Model, Memo);
                     (Form.*Command.Handler)(nullptr);
                     if (Command.Closing != nullptr) {
                         Model.Tag(QString::fromUtf16(Command.Opening),
-                                  QString::fromUtf16(Command.Closing));
+                                  QString::fromUtf16(Command.Closing), RowStart);
                     } else {
-                        Model.InsertLine(QString::fromUtf16(Command.Opening));
+                        Model.InsertLine(QString::fromUtf16(Command.Opening), RowStart);
                     }
                     Steps << Command.Name;
                 }

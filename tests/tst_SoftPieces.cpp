@@ -299,6 +299,8 @@ private slots:
                 << Way << Head << CrLfOffsetOf(Text, int(Cuts.front()));
             QTest::addRow("%s, a piece and the line break after it", Way) << Way << LastCut << Last;
             QTest::addRow("%s, a paragraph up to its last piece", Way) << Way << 0 << LastCut;
+            QTest::addRow("%s, every piece and what follows", Way)
+                << Way << Head << int(Text.size());
         }
     }
 

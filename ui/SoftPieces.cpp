@@ -191,17 +191,32 @@ void TSoftPieces::AddCut(int Position)
 
 void TSoftPieces::RemoveCut(int Position)
 {
-    const auto At = FirstCutFrom(Position);
-    if (At != FCuts.end() && At->position() == Position) {
-        FCuts.erase(At);
+    // Cuts whose separators a removal took all stand where it began.
+    const auto From = FirstCutFrom(Position);
+    auto To = From;
+    while (To != FCuts.end() && To->position() == Position) {
+        ++To;
     }
+    FCuts.erase(From, To);
 }
 
 void TSoftPieces::FollowChange(int From, int Added)
 {
     const int To = From + Added;
-    // A cut whose separator went with the change stands where it was removed, maybe beside
-    // another: only one at the start of each marked piece stays.
+    DropStaleCuts(From, To);
+    // Marked pieces that undo or redo brought back.
+    for (QTextBlock Block = FDocument->findBlock(From); Block.isValid() && Block.position() <= To;
+         Block = Block.next()) {
+        if (Block.position() >= From && Continues(Block)) {
+            AddCut(Block.position());
+        }
+    }
+}
+
+void TSoftPieces::DropStaleCuts(int From, int To)
+{
+    // A cut whose separator went with a change stands where it was removed, maybe beside
+    // others: only one at the start of each marked piece stays.
     int Previous = -1;
     for (auto Cut = FirstCutFrom(From); Cut != FCuts.end() && Cut->position() <= To;) {
         const int At = Cut->position();
@@ -211,13 +226,6 @@ void TSoftPieces::FollowChange(int From, int Added)
         } else {
             Previous = At;
             ++Cut;
-        }
-    }
-    // Marked pieces that undo or redo brought back.
-    for (QTextBlock Block = FDocument->findBlock(From); Block.isValid() && Block.position() <= To;
-         Block = Block.next()) {
-        if (Block.position() >= From && Continues(Block)) {
-            AddCut(Block.position());
         }
     }
 }
@@ -280,6 +288,7 @@ void TSoftPieces::Settle(int From, int To)
         ClearMark(First);
     }
     RemoveCut(0);
+    DropStaleCuts(From, To);
     // Qt gives a block split off a piece the piece's mark: a paragraph of its own, since the
     // edit typed its line break.
     for (QTextBlock Block = FDocument->findBlock(From); Block.isValid() && Block.position() <= To;

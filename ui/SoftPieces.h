@@ -80,6 +80,8 @@ private:
     QTextCursor CutAt(int Position) const;
     void AddCut(int Position);
     void RemoveCut(int Position);
+    // Drops the cuts from From to To that no longer begin a marked piece, and duplicates.
+    void DropStaleCuts(int From, int To);
     // Cuts the block into pieces of at most Length characters.
     void Cut(const QTextBlock& Block);
     // Removes the soft separator in front of the piece that begins at the position.
