@@ -135,6 +135,15 @@ QString UnbrokenLineFile(const TSize& Size)
     return GeneratedFile(Size, "-unbroken", UnbrokenLine);
 }
 
+// A paragraph of Bytes letters and digits without spaces, then a short one where the caret
+// types: the long one's last piece stands on the screen above it.
+QString BelowLongParagraphFile(const TSize& Size)
+{
+    return GeneratedFile(Size, "-below", [](qsizetype Bytes) {
+        return UnbrokenLine(Bytes) + QByteArrayLiteral("\r\nслово слово\r\n");
+    });
+}
+
 QString ReadAndDecode(const QString& Path)
 {
     QFile File(Path);
@@ -862,8 +871,16 @@ int main(int argc, char* argv[])
     Register(Name("scroll a page floor", Scrolled.Name), 20, ScrollFloor,
              RussianPostFile(Scrolled));
     const TSize& Unbroken = UnbrokenSizes.back();
-    Register(Name("keystroke in an unbroken line", Unbroken.Name), 3, Keystroke,
+    Register(Name("keystroke in an unbroken line", Unbroken.Name), 20, Keystroke,
              UnbrokenLineFile(Unbroken), true, false);
+    // A line of one piece's length, the most a key lays out again.
+    const TSize OnePiece{"16K", 16 * 1024, 1};
+    Register(Name("keystroke in an unbroken line", OnePiece.Name), 20, Keystroke,
+             UnbrokenLineFile(OnePiece), true, false);
+    const TSize Below{"10M", Quick ? 100'000 : 10'000'000, 1};
+    Register(Name("keystroke below a long paragraph", Below.Name), 20, Keystroke,
+             BelowLongParagraphFile(Below), true, false);
+    Register(Name("keystroke", Smallest.Name), 200, Keystroke, PostFile(Smallest), true, false);
     RegisterManual(Name("idle", Unbroken.Name), 1, IdleProcessor, UnbrokenLineFile(Unbroken));
     RegisterManual(Name("journal pause", Largest.Name), 1, JournalPause, PostFile(Largest));
     const TCommand SplitParagraph{"split the single paragraph", CaretOnLastRowOfFirstParagraph,
@@ -932,8 +949,16 @@ int main(int argc, char* argv[])
                     Ms(Name("keystroke", Typed.Name)), Ms(Name("keystroke floor", Typed.Name)), 1.3,
                     "ms"});
     Rows.push_back(
-        {std::string("keystroke in a line of ") + Unbroken.Name + " without spaces, against 100 ms",
-         Ms(Name("keystroke in an unbroken line", Unbroken.Name)), 100, 1.0, "ms"});
+        {std::string("keystroke in a line of ") + Unbroken.Name + " without spaces, against 30 ms",
+         Ms(Name("keystroke in an unbroken line", Unbroken.Name)), 30, 1.0, "ms"});
+    Rows.push_back({std::string("keystroke in a line of ") + Unbroken.Name +
+                        " without spaces, against a line of one piece (" + OnePiece.Name + ")",
+                    Ms(Name("keystroke in an unbroken line", Unbroken.Name)),
+                    Ms(Name("keystroke in an unbroken line", OnePiece.Name)), 1.3, "ms"});
+    Rows.push_back({std::string("keystroke below a paragraph of ") + Below.Name +
+                        " characters on the screen, against a post of " + Smallest.Name,
+                    Ms(Name("keystroke below a long paragraph", Below.Name)),
+                    Ms(Name("keystroke", Smallest.Name)), 2.0, "ms"});
     Rows.push_back({std::string("processor while idle with a line of ") + Unbroken.Name +
                         " without spaces, against 2% of a core",
                     Ms(Name("idle", Unbroken.Name)), 2, 1.0, "%"});
@@ -966,6 +991,14 @@ int main(int argc, char* argv[])
                     double(PeakKilobytes(QStringLiteral("memory-form"), MemoryPost)) / 1024,
                     double(PeakKilobytes(QStringLiteral("memory-bare"), MemoryPost)) / 1024, 1.5,
                     "MiB"});
+
+    const TSize Lines{"5MB", 5'000'000, 1};
+    Rows.push_back(
+        {std::string("peak memory with a line of ") + Unbroken.Name +
+             " without spaces on the screen, against a bare editor with " + Lines.Name +
+             " of lines",
+         double(PeakKilobytes(QStringLiteral("memory-form"), UnbrokenLineFile(Unbroken))) / 1024,
+         double(PeakKilobytes(QStringLiteral("memory-bare"), PostFile(Lines))) / 1024, 1.3, "MiB"});
 
     PrintTable(Rows, false);
     PrintTable(Rows, true);

@@ -368,9 +368,9 @@ private slots:
         QTest::keyClick(Whole, Qt::Key_Delete);
         QCOMPARE(Get(*Memo), Get(*Whole));
         for (QTextBlock Block = Memo->document()->begin(); Block.isValid(); Block = Block.next()) {
-            const bool Piece = TSoftPieces::Continues(Block) ||
-                               (Block.next().isValid() && TSoftPieces::Continues(Block.next()));
-            QVERIFY2(!Piece || Block.length() - 1 >= ::Piece / 4,
+            const bool InPieces = TSoftPieces::Continues(Block) ||
+                                  (Block.next().isValid() && TSoftPieces::Continues(Block.next()));
+            QVERIFY2(!InPieces || Block.length() - 1 >= Piece / 4,
                      qPrintable(QString::number(Block.length())));
         }
         // Enter in the middle of a piece: a paragraph of its own, not a piece.
