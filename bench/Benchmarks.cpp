@@ -854,6 +854,8 @@ int main(int argc, char* argv[])
                  UnbrokenLineFile(Size), false);
         Register(Name("open an unbroken line floor", Size.Name), Size.Iterations, OpenUnbrokenFloor,
                  UnbrokenLineFile(Size));
+        Register(Name("open lines", Size.Name), Size.Iterations, OpenCommand, PostFile(Size),
+                 false);
     }
     const TSize& Typed = Quick ? Smallest : AllSizes[2];
     const TSize& Scrolled = Quick ? Smallest : AllSizes[3];
@@ -913,6 +915,11 @@ int main(int argc, char* argv[])
         Rows.push_back({std::string("open a line of ") + Size.Name + " without spaces",
                         Ms(Name("open an unbroken line", Size.Name)),
                         Ms(Name("open an unbroken line floor", Size.Name)), 1.3, "ms"});
+        // Held as pieces, the line should open as the same bytes of ordinary lines do.
+        Rows.push_back({std::string("open a line of ") + Size.Name +
+                            " without spaces, against opening " + Size.Name + " of lines",
+                        Ms(Name("open an unbroken line", Size.Name)),
+                        Ms(Name("open lines", Size.Name)), 1.3, "ms"});
     }
     for (const TSize& Size : Sizes) {
         Rows.push_back({std::string("open ") + Size.Name + " over a text of that size",
@@ -992,13 +999,22 @@ int main(int argc, char* argv[])
                     double(PeakKilobytes(QStringLiteral("memory-bare"), MemoryPost)) / 1024, 1.5,
                     "MiB"});
 
+    // The program holds its dictionaries besides the text: the line is set against the
+    // program holding as many bytes of ordinary lines, and, for information, a bare editor.
     const TSize Lines{"5MB", 5'000'000, 1};
-    Rows.push_back(
-        {std::string("peak memory with a line of ") + Unbroken.Name +
-             " without spaces on the screen, against a bare editor with " + Lines.Name +
-             " of lines",
-         double(PeakKilobytes(QStringLiteral("memory-form"), UnbrokenLineFile(Unbroken))) / 1024,
-         double(PeakKilobytes(QStringLiteral("memory-bare"), PostFile(Lines))) / 1024, 1.3, "MiB"});
+    const double LineMemory =
+        double(PeakKilobytes(QStringLiteral("memory-form"), UnbrokenLineFile(Unbroken))) / 1024;
+    Rows.push_back({std::string("peak memory with a line of ") + Unbroken.Name +
+                        " without spaces on the screen, against " + Lines.Name + " of lines",
+                    LineMemory,
+                    double(PeakKilobytes(QStringLiteral("memory-form"), PostFile(Lines))) / 1024,
+                    1.3, "MiB"});
+    Rows.push_back({std::string("peak memory with a line of ") + Unbroken.Name +
+                        " without spaces on the screen, against a bare editor with " + Lines.Name +
+                        " of lines (no target)",
+                    LineMemory,
+                    double(PeakKilobytes(QStringLiteral("memory-bare"), PostFile(Lines))) / 1024, 0,
+                    "MiB"});
 
     PrintTable(Rows, false);
     PrintTable(Rows, true);
