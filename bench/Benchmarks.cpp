@@ -876,7 +876,7 @@ int main(int argc, char* argv[])
     Register(Name("keystroke in an unbroken line", Unbroken.Name), 20, Keystroke,
              UnbrokenLineFile(Unbroken), true, false);
     // A line of one piece's length, the most a key lays out again.
-    const TSize OnePiece{"16K", 16 * 1024, 1};
+    const TSize OnePiece{"8K", 8 * 1024, 1};
     Register(Name("keystroke in an unbroken line", OnePiece.Name), 20, Keystroke,
              UnbrokenLineFile(OnePiece), true, false);
     const TSize Below{"10M", Quick ? 100'000 : 10'000'000, 1};

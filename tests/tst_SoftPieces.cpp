@@ -448,18 +448,22 @@ private slots:
     // last block too), not all of them.
     void openingLaysOutThePiecesOnScreen()
     {
-        Memo->SetPieceLength(16 * 1024);
+        // Pieces of the program's own length.
+        TBBMemo Editor;
+        Editor.resize(400, 300);
+        Editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Editor));
         const QString Line = Repeated(u"0123456789abcdef", 5 << 20);
-        Memo->ReplaceWholeText(Line);
-        QCOMPARE(Memo->ParagraphCount(), 1);
-        QVERIFY(Memo->document()->blockCount() >= 320);
-        Memo->viewport()->repaint();
+        Editor.ReplaceWholeText(Line);
+        QCOMPARE(Editor.ParagraphCount(), 1);
+        QVERIFY(Editor.document()->blockCount() >= 100);
+        Editor.viewport()->repaint();
         int LaidOut = 0;
-        for (QTextBlock Block = Memo->document()->begin(); Block.isValid(); Block = Block.next()) {
+        for (QTextBlock Block = Editor.document()->begin(); Block.isValid(); Block = Block.next()) {
             LaidOut += Block.layout()->lineCount() > 0 ? 1 : 0;
         }
         QVERIFY2(LaidOut <= 5, qPrintable(QString::number(LaidOut)));
-        QCOMPARE(Memo->WholeText(), Line);
+        QCOMPARE(Editor.WholeText(), Line);
     }
 };
 

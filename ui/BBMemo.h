@@ -77,8 +77,9 @@ public:
     // The paragraphs on screen, from the top.
     QList<QTextBlock> VisibleParagraphs() const;
 
-    // A paragraph longer than this keeps its shaped text while the caret is in it.
-    static constexpr int LongParagraph = 10'000;
+    // A paragraph (or a piece of one) longer than this keeps its shaped text while the caret
+    // is in it.
+    static constexpr int LongParagraph = 4'000;
 
 signals:
     // The editor's own menu is about to open for the position: whoever is attached may add

@@ -79,7 +79,10 @@ std::vector<qsizetype> PieceCuts(QStringView Text, qsizetype Most)
     return Cuts;
 }
 
-TSoftPieces::TSoftPieces(QTextDocument* Document) : FDocument(Document), FLength(16 * 1024) {}
+// 8K characters: a key in a 5 MB line without spaces costs what it costs in a line of one
+// piece, and the line opens as its bytes of short lines do (16K pieces opened a 1 MB line 1.5
+// to 2 times slower, for the pieces laid out on the screen).
+TSoftPieces::TSoftPieces(QTextDocument* Document) : FDocument(Document), FLength(8 * 1024) {}
 
 QTextBlockFormat TSoftPieces::ContinuingFormat()
 {
