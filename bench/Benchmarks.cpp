@@ -232,7 +232,11 @@ void CaretOnWrappedRow(TBBMemo& Memo)
 // The caret on the last row of the first paragraph.
 void CaretOnLastRowOfFirstParagraph(TBBMemo& Memo)
 {
-    const QTextBlock Block = Memo.document()->firstBlock();
+    // The paragraph's last piece.
+    QTextBlock Block = Memo.document()->firstBlock();
+    while (Block.next().isValid() && TSoftPieces::Continues(Block.next())) {
+        Block = Block.next();
+    }
     PlaceCaret(Memo, Block.position(), Block.position());
     Memo.CaretLine();
     const QTextLayout* Layout = Block.layout();
@@ -583,14 +587,16 @@ void Save(benchmark::State& State, const QString& Path)
         benchmark::Counter(PlainMilliseconds, benchmark::Counter::kAvgIterations);
 }
 
-// One layout of the whole paragraph at the editor's width: the least that a command
-// splitting it can cost.
+// One layout of the whole paragraph at the editor's width: what a command splitting it
+// cost at least while a paragraph was laid out whole. Held as pieces, the split lays out the
+// piece it splits.
 void LayoutFloor(benchmark::State& State, const QString& Path)
 {
     TMainForm& Form = FormWith(Path);
-    const QTextBlock Block = Form.Memo().document()->firstBlock();
+    // The whole paragraph, which the editor holds as pieces.
+    const QString Paragraph = Form.Memo().HeldText().section(QChar(EditorLineBreak), 0, 0);
     for (auto _ : State) {
-        QTextLayout Layout(Block.text(), Form.Memo().font());
+        QTextLayout Layout(Paragraph, Form.Memo().font());
         Layout.setTextOption(Form.Memo().document()->defaultTextOption());
         Layout.beginLayout();
         const qreal Width = Form.Memo().viewport()->width();
@@ -885,6 +891,10 @@ int main(int argc, char* argv[])
     Register(Name("keystroke", Smallest.Name), 200, Keystroke, PostFile(Smallest), true, false);
     RegisterManual(Name("idle", Unbroken.Name), 1, IdleProcessor, UnbrokenLineFile(Unbroken));
     RegisterManual(Name("journal pause", Largest.Name), 1, JournalPause, PostFile(Largest));
+    RegisterManual(Name("journal pause in a line", Unbroken.Name), 1, JournalPause,
+                   UnbrokenLineFile(Unbroken));
+    Register(Name("scroll a page of a line", Unbroken.Name), 20, ScrollPage,
+             UnbrokenLineFile(Unbroken), true);
     const TCommand SplitParagraph{"split the single paragraph", CaretOnLastRowOfFirstParagraph,
                                   "Bold"};
     Register(Name(SplitParagraph.Name, Paragraph.Name), 6, RunCommand, PostFile(Paragraph, true),
@@ -976,6 +986,12 @@ int main(int argc, char* argv[])
     Rows.push_back({std::string("longest pause of the event loop while a post of ") + Largest.Name +
                         " is journaled, against a frame of 16 ms",
                     Ms(Name("journal pause", Largest.Name)), 16, 1.0, "ms"});
+    Rows.push_back({std::string("longest pause of the event loop while a line of ") +
+                        Unbroken.Name + " without spaces is journaled, against a frame of 16 ms",
+                    Ms(Name("journal pause in a line", Unbroken.Name)), 16, 1.0, "ms"});
+    Rows.push_back({std::string("scroll a page of a line of ") + Unbroken.Name +
+                        " without spaces, checking spelling, against a frame of 16 ms",
+                    Ms(Name("scroll a page of a line", Unbroken.Name)), 16, 1.0, "ms"});
     Rows.push_back({std::string("scroll a page of a Russian post of ") + Scrolled.Name +
                         ", checking spelling against not",
                     Ms(Name("scroll a page", Scrolled.Name)),
