@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -480,6 +481,81 @@ void JournalPause(benchmark::State& State, const QString& Path)
     }
 }
 
+// Notes when the watched widget has painted: the paint is handled here, ahead of the widget,
+// so that the time is taken as soon as it is drawn.
+class TPaintWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool Painted = false;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() != QEvent::Paint) {
+            return false;
+        }
+        static_cast<QObject*>(Watched)->event(Event);
+        Painted = true;
+        return true;
+    }
+};
+
+// Keys typed as a person types them, about 80 ms apart, so that the timers of the spelling and
+// the journal run between them: the 90th percentile of the time from each key to the end of
+// the paint that shows it, in seconds.
+double KeyToPaint90th(QPlainTextEdit& Editor)
+{
+    constexpr int Keys = 60;
+    constexpr int ApartMs = 80;
+    static const QString Typed = QStringLiteral("слово ");
+    TPaintWatch Watch;
+    Editor.viewport()->installEventFilter(&Watch);
+    std::vector<double> Seconds;
+    for (int Each = 0; Each < Keys; ++Each) {
+        QEventLoop Pause;
+        QTimer::singleShot(ApartMs, &Pause, &QEventLoop::quit);
+        Pause.exec();
+        const QChar Char = Typed[Each % Typed.size()];
+        Watch.Painted = false;
+        QElapsedTimer Clock;
+        Clock.start();
+        for (const QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent Key(Type, Char == u' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier,
+                          QString(Char));
+            QApplication::sendEvent(&Editor, &Key);
+        }
+        const QDeadlineTimer Deadline(1'000);
+        while (!Watch.Painted && !Deadline.hasExpired()) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        }
+        Seconds.push_back(double(Clock.nsecsElapsed()) / 1e9);
+    }
+    Editor.viewport()->removeEventFilter(&Watch);
+    std::sort(Seconds.begin(), Seconds.end());
+    return Seconds[Seconds.size() * 9 / 10];
+}
+
+// The program with its spelling and its journal, against a bare editor holding the same post.
+void TypingAsAPerson(benchmark::State& State, const QString& Path, bool Bare)
+{
+    std::unique_ptr<QPlainTextEdit> Editor;
+    QPlainTextEdit* Typed = nullptr;
+    if (Bare) {
+        Editor = std::make_unique<QPlainTextEdit>();
+        Editor->resize(EditorSize);
+        Editor->setPlainText(ReadAndDecode(Path));
+        WaitUntilExposed(*Editor);
+        Typed = Editor.get();
+    } else {
+        Typed = &FormWith(Path, true, true).Memo();
+    }
+    CaretInLastParagraph(*Typed);
+    SettleUntilIdle();
+    for (auto _ : State) {
+        State.SetIterationTime(KeyToPaint90th(*Typed));
+    }
+}
+
 // Page Down pressed in the post, with the spelling checked or not: the caret and the view
 // move a page, and the page that comes into view is checked. Each repetition pages on from
 // the screen that the one before (or the scrolling) left, so that every page it brings into
@@ -875,6 +951,10 @@ int main(int argc, char* argv[])
                  RussianPostFile(Scrolled), Spelling);
     }
     Register(Name("keystroke journaled", Typed.Name), 200, Keystroke, PostFile(Typed), false, true);
+    RegisterManual(Name("typing as a person", Typed.Name), 1, TypingAsAPerson, PostFile(Typed),
+                   false);
+    RegisterManual(Name("typing as a person floor", Typed.Name), 1, TypingAsAPerson,
+                   PostFile(Typed), true);
     Register(Name("keystroke floor", Typed.Name), 200, KeystrokeFloor, PostFile(Typed));
     Register(Name("scroll a page floor", Scrolled.Name), 20, ScrollFloor,
              RussianPostFile(Scrolled));
@@ -979,6 +1059,10 @@ int main(int argc, char* argv[])
     Rows.push_back({std::string("processor while idle with a line of ") + Unbroken.Name +
                         " without spaces, against 2% of a core",
                     Ms(Name("idle", Unbroken.Name)), 2, 1.0, "%"});
+    Rows.push_back({std::string("key to its paint, keys 80 ms apart in a post of ") + Typed.Name +
+                        " with spelling and the journal, 90th percentile, against a bare editor",
+                    Ms(Name("typing as a person", Typed.Name)),
+                    Ms(Name("typing as a person floor", Typed.Name)), 1.3, "ms"});
     Rows.push_back(
         {std::string("keystroke in a post of ") + Typed.Name + ", journaling against not",
          Ms(Name("keystroke journaled", Typed.Name)), Ms(Name("keystroke unchecked", Typed.Name)),
