@@ -377,19 +377,34 @@ void CaretInLastParagraph(QPlainTextEdit& Editor)
     Editor.setTextCursor(Cursor);
 }
 
-// The keys of a word and the space after it, over and over, one for each iteration.
+// Reports the milliseconds of a floor timed in turns with the benchmark, over all of its
+// iterations, as the counter "floor", which the table pairs with the benchmark's own time.
+void ReportFloor(benchmark::State& State, double TotalMilliseconds)
+{
+    State.counters["floor"] =
+        benchmark::Counter(TotalMilliseconds, benchmark::Counter::kAvgIterations);
+}
+
+// The keys typed: a word and the space after it, over and over.
+const QString TypedKeys = QStringLiteral("слово ");
+
+// One key pressed and released in the editor, and what it posted handled.
+void TypeKey(QPlainTextEdit& Editor, QChar Char)
+{
+    for (const QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent Key(Type, Char == u' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier,
+                      QString(Char));
+        QApplication::sendEvent(&Editor, &Key);
+    }
+    Settle();
+}
+
+// One key for each iteration.
 void TypeInto(benchmark::State& State, QPlainTextEdit& Editor)
 {
-    static const QString Typed = QStringLiteral("слово ");
     qsizetype Next = 0;
     for (auto _ : State) {
-        const QChar Char = Typed[Next++ % Typed.size()];
-        for (const QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent Key(Type, Char == u' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier,
-                          QString(Char));
-            QApplication::sendEvent(&Editor, &Key);
-        }
-        Settle();
+        TypeKey(Editor, TypedKeys[Next++ % TypedKeys.size()]);
     }
 }
 
@@ -407,6 +422,37 @@ void Keystroke(benchmark::State& State, const QString& Path, bool Spelling, bool
     }
     // What was typed goes again, so that every repetition types into the same paragraph.
     QTextCursor Typed = Form.Memo().textCursor();
+    Typed.setPosition(Start, QTextCursor::KeepAnchor);
+    Typed.removeSelectedText();
+    SettleUntilIdle();
+}
+
+// The same keys typed in turns into the journaled window and into a window of the same post
+// without a journal, whose time is the floor: the machine's other work weighs on both alike.
+void KeystrokeJournaledInTurns(benchmark::State& State, const QString& Path)
+{
+    TMainForm& Journaled = FormWith(Path, false, true);
+    const std::unique_ptr<TMainForm> Plain = ShownForm(false);
+    LoadDocument(Plain->Memo(), Path);
+    CaretInLastParagraph(Journaled.Memo());
+    CaretInLastParagraph(Plain->Memo());
+    SettleUntilIdle();
+    const int Start = Journaled.Memo().textCursor().position();
+    double FloorMilliseconds = 0;
+    qsizetype Next = 0;
+    for (auto _ : State) {
+        const QChar Char = TypedKeys[Next++ % TypedKeys.size()];
+        TypeKey(Journaled.Memo(), Char);
+        State.PauseTiming();
+        QElapsedTimer Clock;
+        Clock.start();
+        TypeKey(Plain->Memo(), Char);
+        FloorMilliseconds += double(Clock.nsecsElapsed()) / 1e6;
+        State.ResumeTiming();
+    }
+    ReportFloor(State, FloorMilliseconds);
+    // The journaled window stays open for the next repetition: what was typed goes again.
+    QTextCursor Typed = Journaled.Memo().textCursor();
     Typed.setPosition(Start, QTextCursor::KeepAnchor);
     Typed.removeSelectedText();
     SettleUntilIdle();
@@ -605,14 +651,6 @@ void ScrollFloor(benchmark::State& State, const QString& Path)
         Bar->setValue(Bar->value() + Bar->pageStep());
         Settle();
     }
-}
-
-// Reports the milliseconds of a floor timed in turns with the benchmark, over all of its
-// iterations, as the counter "floor", which the table pairs with the benchmark's own time.
-void ReportFloor(benchmark::State& State, double TotalMilliseconds)
-{
-    State.counters["floor"] =
-        benchmark::Counter(TotalMilliseconds, benchmark::Counter::kAvgIterations);
 }
 
 // The cheapest durable write of the bytes: written and synced by plain calls into a file
@@ -950,7 +988,8 @@ int main(int argc, char* argv[])
         Register(Name((std::string("page down") + Suffix).c_str(), Scrolled.Name), 20, PageDown,
                  RussianPostFile(Scrolled), Spelling);
     }
-    Register(Name("keystroke journaled", Typed.Name), 200, Keystroke, PostFile(Typed), false, true);
+    Register(Name("keystroke journaled", Typed.Name), 200, KeystrokeJournaledInTurns,
+             PostFile(Typed));
     RegisterManual(Name("typing as a person", Typed.Name), 1, TypingAsAPerson, PostFile(Typed),
                    false);
     RegisterManual(Name("typing as a person floor", Typed.Name), 1, TypingAsAPerson,
@@ -1064,9 +1103,9 @@ int main(int argc, char* argv[])
                     Ms(Name("typing as a person", Typed.Name)),
                     Ms(Name("typing as a person floor", Typed.Name)), 1.3, "ms"});
     Rows.push_back(
-        {std::string("keystroke in a post of ") + Typed.Name + ", journaling against not",
-         Ms(Name("keystroke journaled", Typed.Name)), Ms(Name("keystroke unchecked", Typed.Name)),
-         1.1, "ms"});
+        {std::string("keystroke in a post of ") + Typed.Name + ", journaling against not, in turns",
+         Ms(Name("keystroke journaled", Typed.Name)),
+         Ms(Name("keystroke journaled", Typed.Name) + " floor"), 1.1, "ms"});
     Rows.push_back({std::string("longest pause of the event loop while a post of ") + Largest.Name +
                         " is journaled, against a frame of 16 ms",
                     Ms(Name("journal pause", Largest.Name)), 16, 1.0, "ms"});
