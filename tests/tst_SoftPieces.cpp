@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -398,6 +399,58 @@ private slots:
         }
         QCOMPARE(Memo->WholeText(), Passed.first());
         QCOMPARE(Memo->ParagraphCount(), 2);
+    }
+
+    // Random keys in both editors, pieces of eight characters against paragraphs held whole:
+    // after every key the same text, caret and anchor (undo is left out, whose steps end
+    // where a cut is made).
+    void randomKeys()
+    {
+        Memo->SetPieceLength(8);
+        const QList<QKeyCombination> Keys{
+            Qt::Key_A,
+            Qt::Key_B,
+            Qt::Key_Space,
+            Qt::Key_Period,
+            Qt::Key_Return,
+            Qt::Key_Backspace,
+            Qt::Key_Delete,
+            Qt::Key_Left,
+            Qt::Key_Right,
+            Qt::SHIFT | Qt::Key_Left,
+            Qt::SHIFT | Qt::Key_Right,
+            Qt::CTRL | Qt::Key_Left,
+            Qt::CTRL | Qt::Key_Right,
+            Qt::CTRL | Qt::SHIFT | Qt::Key_Right,
+            Qt::CTRL | Qt::SHIFT | Qt::Key_Left,
+            Qt::Key_Tab,
+            Qt::CTRL | Qt::Key_Backspace,
+            Qt::CTRL | Qt::Key_Delete,
+            Qt::CTRL | Qt::Key_X,
+            Qt::CTRL | Qt::Key_V,
+        };
+        const auto Ends = [](const TBBMemo& Editor) {
+            const QTextCursor Caret = Editor.textCursor();
+            return std::pair(Editor.OffsetAt(Caret.anchor()), Editor.OffsetAt(Caret.position()));
+        };
+        for (quint32 Seed = 1; Seed <= 1200; ++Seed) {
+            QRandomGenerator Random(Seed);
+            const QString Start = Repeated(u"ab cd.ef ", Random.bounded(20, 120));
+            EditorState::Set(*Memo, Start + EditorState::Caret);
+            EditorState::Set(*Whole, Start + EditorState::Caret);
+            QApplication::clipboard()->setText(QStringLiteral("xy z\nw"));
+            QStringList Pressed;
+            for (int Step = 0; Step < 80; ++Step) {
+                const QKeyCombination Key = Keys[Random.bounded(int(Keys.size()))];
+                Pressed << QKeySequence(Key).toString();
+                QTest::keyClick(Memo, Key.key(), Key.keyboardModifiers());
+                QTest::keyClick(Whole, Key.key(), Key.keyboardModifiers());
+                const QString Where =
+                    QStringLiteral("seed %1: %2").arg(Seed).arg(Pressed.join(u' '));
+                QVERIFY2(Memo->WholeText() == Whole->WholeText(), qPrintable(Where));
+                QVERIFY2(Ends(*Memo) == Ends(*Whole), qPrintable(Where));
+            }
+        }
     }
 
     // A piece's first row is a display row of its own: the commands count it, and a line

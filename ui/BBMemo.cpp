@@ -195,17 +195,27 @@ bool IsWordSeparator(QChar Character)
 
 void TBBMemo::HandleKey(QKeyEvent* Event)
 {
+    DropEmptySelection();
     StepOverSeparator(Event);
-    if (HandleWordKey(Event)) {
-        return;
-    }
-    if (MaySettle(Event)) {
-        SettlingPieces(textCursor().selectionStart(), [&] {
+    if (!HandleWordKey(Event)) {
+        if (MaySettle(Event)) {
+            SettlingPieces(textCursor().selectionStart(), [&] {
+                QPlainTextEdit::keyPressEvent(Event);
+                return textCursor().position();
+            });
+        } else {
             QPlainTextEdit::keyPressEvent(Event);
-            return textCursor().position();
-        });
-    } else {
-        QPlainTextEdit::keyPressEvent(Event);
+        }
+    }
+    DropEmptySelection();
+}
+
+void TBBMemo::DropEmptySelection()
+{
+    QTextCursor Caret = textCursor();
+    if (Caret.hasSelection() && OffsetAt(Caret.anchor()) == OffsetAt(Caret.position())) {
+        Caret.clearSelection();
+        setTextCursor(Caret);
     }
 }
 
@@ -262,16 +272,23 @@ void TBBMemo::StepOverSeparator(const QKeyEvent* Event)
     }
 }
 
-bool TBBMemo::CutInsideWord(int Separator) const
+bool TBBMemo::WordMoveGoesOn(int Separator) const
 {
+    // Qt's move goes over a run of spaces, and over a run of word characters or of separators;
+    // the end of a piece stops it, where the text goes on with the same run.
     const QChar Before = document()->characterAt(Separator - 1);
     const QChar After = document()->characterAt(Separator + 1);
-    return !Before.isSpace() && !After.isSpace() &&
-           IsWordSeparator(Before) == IsWordSeparator(After);
+    return After.isSpace() ||
+           (!Before.isSpace() && IsWordSeparator(Before) == IsWordSeparator(After));
 }
 
 void TBBMemo::MoveByWord(QTextCursor& Caret, bool Forward, QTextCursor::MoveMode Mode) const
 {
+    // A word move starts from the caret even with a selection: over the separator first.
+    const int From = Caret.position();
+    if (Forward ? FPieces.StartsAt(From + 1) : FPieces.StartsAt(From)) {
+        Caret.setPosition(Forward ? From + 1 : From - 1, Mode);
+    }
     Caret.movePosition(Forward ? QTextCursor::NextWord : QTextCursor::PreviousWord, Mode);
     for (;;) {
         const int At = Caret.position();
@@ -284,7 +301,7 @@ void TBBMemo::MoveByWord(QTextCursor& Caret, bool Forward, QTextCursor::MoveMode
         if (Forward) {
             Caret.setPosition(Separator + 1, Mode);
         }
-        if (!CutInsideWord(Separator)) {
+        if (!WordMoveGoesOn(Separator)) {
             return;
         }
         if (!Forward) {

@@ -115,12 +115,16 @@ private:
     // Moves the caret over the soft separator that the key would otherwise stop at.
     void StepOverSeparator(const QKeyEvent* Event);
     // Word moves and deletions where pieces are: they go on where Qt's move stops at a cut
-    // inside a word. False for another key.
+    // that it would have gone over. False for another key.
     bool HandleWordKey(QKeyEvent* Event);
     void MoveByWord(QTextCursor& Caret, bool Forward, QTextCursor::MoveMode Mode) const;
-    // True when the soft separator at the position stands inside a word.
-    bool CutInsideWord(int Separator) const;
+    // True when a word move that stops at the soft separator at the position would go on
+    // over it in the paragraph held whole.
+    bool WordMoveGoesOn(int Separator) const;
     void HandleKey(QKeyEvent* Event);
+    // A selection of nothing but a soft separator selects no character: the keys treat it as
+    // none, as they would in the paragraph held whole.
+    void DropEmptySelection();
     // The menu's Cut and Delete remove the selection as one step with the settling of the
     // pieces: Qt's own would leave a block emptied at its start with the next one's mark.
     void SettleMenuRemovals(QMenu* Menu);
