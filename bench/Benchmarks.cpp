@@ -409,9 +409,9 @@ void TypeInto(benchmark::State& State, QPlainTextEdit& Editor)
 }
 
 // A key typed in the middle of a paragraph on the screen, with the spelling checked or not.
-void Keystroke(benchmark::State& State, const QString& Path, bool Spelling, bool Journaled)
+void Keystroke(benchmark::State& State, const QString& Path, bool Spelling)
 {
-    TMainForm& Form = FormWith(Path, Spelling, Journaled);
+    TMainForm& Form = FormWith(Path, Spelling);
     CaretInLastParagraph(Form.Memo());
     SettleUntilIdle();
     const int Start = Form.Memo().textCursor().position();
@@ -982,7 +982,7 @@ int main(int argc, char* argv[])
     for (const bool Spelling : {true, false}) {
         const char* Suffix = Spelling ? "" : " unchecked";
         Register(Name((std::string("keystroke") + Suffix).c_str(), Typed.Name), 200, Keystroke,
-                 PostFile(Typed), Spelling, false);
+                 PostFile(Typed), Spelling);
         Register(Name((std::string("scroll a page") + Suffix).c_str(), Scrolled.Name), 20,
                  ScrollPage, RussianPostFile(Scrolled), Spelling);
         Register(Name((std::string("page down") + Suffix).c_str(), Scrolled.Name), 20, PageDown,
@@ -999,15 +999,15 @@ int main(int argc, char* argv[])
              RussianPostFile(Scrolled));
     const TSize& Unbroken = UnbrokenSizes.back();
     Register(Name("keystroke in an unbroken line", Unbroken.Name), 20, Keystroke,
-             UnbrokenLineFile(Unbroken), true, false);
+             UnbrokenLineFile(Unbroken), true);
     // A line of one piece's length, the most a key lays out again.
     const TSize OnePiece{"8K", 8 * 1024, 1};
     Register(Name("keystroke in an unbroken line", OnePiece.Name), 20, Keystroke,
-             UnbrokenLineFile(OnePiece), true, false);
+             UnbrokenLineFile(OnePiece), true);
     const TSize Below{"10M", Quick ? 100'000 : 10'000'000, 1};
     Register(Name("keystroke below a long paragraph", Below.Name), 20, Keystroke,
-             BelowLongParagraphFile(Below), true, false);
-    Register(Name("keystroke", Smallest.Name), 200, Keystroke, PostFile(Smallest), true, false);
+             BelowLongParagraphFile(Below), true);
+    Register(Name("keystroke", Smallest.Name), 200, Keystroke, PostFile(Smallest), true);
     RegisterManual(Name("idle", Unbroken.Name), 1, IdleProcessor, UnbrokenLineFile(Unbroken));
     RegisterManual(Name("journal pause", Largest.Name), 1, JournalPause, PostFile(Largest));
     RegisterManual(Name("journal pause in a line", Unbroken.Name), 1, JournalPause,

@@ -77,6 +77,13 @@ QString RemovalText()
            QStringLiteral("\r\nlast");
 }
 
+// The text offsets of the editor's anchor and caret.
+std::pair<int, int> Ends(const TBBMemo& Editor)
+{
+    const QTextCursor Caret = Editor.textCursor();
+    return {Editor.OffsetAt(Caret.anchor()), Editor.OffsetAt(Caret.position())};
+}
+
 // The text's offset (in the editor's form) of the first cut.
 int FirstCut(const QString& Text)
 {
@@ -272,10 +279,6 @@ private slots:
         Start(Text.remove(At, 1), int(At), BeforeCut);
         Press(Memo, Keys);
         Press(Whole, Keys);
-        const auto Ends = [](const TBBMemo& Editor) {
-            const QTextCursor Caret = Editor.textCursor();
-            return std::pair(Editor.OffsetAt(Caret.anchor()), Editor.OffsetAt(Caret.position()));
-        };
         QCOMPARE(Ends(*Memo), Ends(*Whole));
         QCOMPARE(Memo->WholeText(), Whole->WholeText());
         QTest::keyClick(Memo, Qt::Key_Z, Qt::ControlModifier);
@@ -357,9 +360,7 @@ private slots:
         }
         QCOMPARE(Get(*Memo), Get(*Whole));
         QVERIFY(Memo->document()->blockCount() > Blocks);
-        for (const QTextBlock& Block : {Memo->textCursor().block()}) {
-            QVERIFY(Block.length() - 1 <= 2 * Piece);
-        }
+        QVERIFY(Memo->textCursor().block().length() - 1 <= 2 * Piece);
         // A selection over several pieces deleted: what is left of them is joined.
         for (int Each = 0; Each < 4 * Piece; ++Each) {
             QTest::keyClick(Memo, Qt::Key_Left, Qt::ShiftModifier);
@@ -428,10 +429,6 @@ private slots:
             Qt::CTRL | Qt::Key_Delete,
             Qt::CTRL | Qt::Key_X,
             Qt::CTRL | Qt::Key_V,
-        };
-        const auto Ends = [](const TBBMemo& Editor) {
-            const QTextCursor Caret = Editor.textCursor();
-            return std::pair(Editor.OffsetAt(Caret.anchor()), Editor.OffsetAt(Caret.position()));
         };
         for (quint32 Seed = 1; Seed <= 1200; ++Seed) {
             QRandomGenerator Random(Seed);

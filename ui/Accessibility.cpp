@@ -375,9 +375,8 @@ public:
     QString text(int Start, int End) const override
     {
         const QTextCursor Cursor = Range(Start, End);
-        QString Text = Cursor.selectedText();
-        Editor()->RemoveSoftSeparators(Text, Cursor.selectionStart());
-        return FromEditorText(Text, u"\n");
+        return FromEditorText(Editor()->HeldRange(Cursor.selectionStart(), Cursor.selectionEnd()),
+                              u"\n");
     }
 
     int characterCount() const override { return Editor()->HeldLength(); }

@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <string_view>
+#include <utility>
 
 #include "DocumentText.h"
 #include "EditorText.h"
@@ -313,14 +314,16 @@ void TBBMemo::MoveByWord(QTextCursor& Caret, bool Forward, QTextCursor::MoveMode
 
 bool TBBMemo::HandleWordKey(QKeyEvent* Event)
 {
-    const bool Forward = MovesForward(Event);
+    if (FPieces.Empty()) {
+        return false;
+    }
     const bool Deleting = Event->matches(QKeySequence::DeleteEndOfWord) ||
                           Event->matches(QKeySequence::DeleteStartOfWord);
     QTextCursor Caret = textCursor();
-    if (FPieces.Empty() || !(MovesByWord(Event) || Deleting) ||
-        (Deleting && Caret.hasSelection())) {
+    if (!(MovesByWord(Event) || Deleting) || (Deleting && Caret.hasSelection())) {
         return false;
     }
+    const bool Forward = MovesForward(Event);
     if (!Deleting) {
         MoveByWord(Caret, Forward,
                    Selects(Event) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
@@ -478,8 +481,16 @@ QString TBBMemo::SelectedText() const { return FromEditorText(HeldSelection()); 
 QString TBBMemo::HeldSelection() const
 {
     const QTextCursor Caret = textCursor();
-    QString Text = Caret.selectedText();
-    FPieces.RemoveSeparators(Text, Caret.selectionStart());
+    return HeldRange(Caret.selectionStart(), Caret.selectionEnd());
+}
+
+QString TBBMemo::HeldRange(int From, int To) const
+{
+    QTextCursor Range(document());
+    Range.setPosition(From);
+    Range.setPosition(To, QTextCursor::KeepAnchor);
+    QString Text = Range.selectedText();
+    FPieces.RemoveSeparators(Text, From);
     return Text;
 }
 
@@ -639,13 +650,7 @@ QString TBBMemo::HeldPiece(int& From, int Most) const
     if (To < End && Document->characterAt(To - 1).isHighSurrogate()) {
         --To;
     }
-    QTextCursor Range(const_cast<QTextDocument*>(Document));
-    Range.setPosition(From);
-    Range.setPosition(To, QTextCursor::KeepAnchor);
-    QString Text = Range.selectedText();
-    FPieces.RemoveSeparators(Text, From);
-    From = To;
-    return Text;
+    return HeldRange(std::exchange(From, To), To);
 }
 
 bool TBBMemo::EachHeldPiece(const std::function<bool(QStringView Piece)>& Take) const

@@ -54,11 +54,8 @@ public:
     // position of an offset: they differ by the soft separators between a paragraph's pieces.
     int OffsetAt(int Position) const { return FPieces.OffsetAt(Position); }
     int PositionAt(int Offset) const { return FPieces.PositionAt(Offset); }
-    // Takes the soft separators out of text read from the document at the position From on.
-    void RemoveSoftSeparators(QString& Text, int From) const
-    {
-        FPieces.RemoveSeparators(Text, From);
-    }
+    // The text as the editor holds it between two positions of the document, like HeldText.
+    QString HeldRange(int From, int To) const;
     // How many characters HeldText has, and how many paragraphs.
     int HeldLength() const;
     int ParagraphCount() const { return document()->blockCount() - FPieces.Count(); }

@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "EditorText.h"
 
@@ -99,8 +100,7 @@ bool TSoftPieces::Continues(const QTextBlock& Block)
 
 std::vector<QTextCursor>::iterator TSoftPieces::FirstCutFrom(int Position)
 {
-    return std::lower_bound(FCuts.begin(), FCuts.end(), Position,
-                            [](const QTextCursor& Cut, int At) { return Cut.position() < At; });
+    return FCuts.begin() + (std::as_const(*this).FirstCutFrom(Position) - FCuts.cbegin());
 }
 
 std::vector<QTextCursor>::const_iterator TSoftPieces::FirstCutFrom(int Position) const
@@ -233,11 +233,6 @@ void TSoftPieces::DropStaleCuts(int From, int To)
     }
 }
 
-void TSoftPieces::ClearMark(const QTextBlock& Block)
-{
-    QTextCursor(Block).setBlockFormat(QTextBlockFormat());
-}
-
 void TSoftPieces::Cut(const QTextBlock& Block)
 {
     const QString Text = Block.text();
@@ -259,10 +254,12 @@ void TSoftPieces::Cut(const QTextBlock& Block)
 void TSoftPieces::KeepContinuing(int Position, bool Continuing)
 {
     const QTextBlock Block = FDocument->findBlock(Position);
-    if (Position == 0 || Block.position() != Position || Continues(Block) == Continuing) {
+    if (Position == 0 || Block.position() != Position) {
         return;
     }
-    QTextCursor(Block).setBlockFormat(Continuing ? ContinuingFormat() : QTextBlockFormat());
+    if (Continues(Block) != Continuing) {
+        QTextCursor(Block).setBlockFormat(Continuing ? ContinuingFormat() : QTextBlockFormat());
+    }
     if (Continuing) {
         AddCut(Position);
     } else {
@@ -288,24 +285,16 @@ void TSoftPieces::Settle(int From, int To)
 {
     const QTextBlock First = FDocument->firstBlock();
     if (First.blockFormat().boolProperty(ContinuesProperty)) {
-        ClearMark(First);
+        QTextCursor(First).setBlockFormat(QTextBlockFormat());
     }
     RemoveCut(0);
     DropStaleCuts(From, To);
     // Qt gives a block split off a piece the piece's mark: a paragraph of its own, since the
-    // edit typed its line break.
+    // edit typed its line break. A marked block where the edit starts is its own.
     for (QTextBlock Block = FDocument->findBlock(From); Block.isValid() && Block.position() <= To;
          Block = Block.next()) {
         const int At = Block.position();
-        const bool Marked = Continues(Block);
-        const bool Followed = StartsAt(At);
-        if (Marked && !Followed && At > From) {
-            ClearMark(Block);
-        } else if (Marked && !Followed) {
-            AddCut(At);
-        } else if (!Marked && Followed) {
-            RemoveCut(At);
-        }
+        KeepContinuing(At, Continues(Block) && (StartsAt(At) || At <= From));
     }
     // The lengths of the pieces from the first block of the edit to its last.
     QTextCursor End(FDocument);

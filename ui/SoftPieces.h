@@ -66,7 +66,7 @@ public:
     // redo) within it.
     void FollowChange(int From, int Added);
     // Makes the block that begins at the position a piece continuing its paragraph, or its
-    // paragraph's first, as Continuing says.
+    // paragraph's first, as Continuing says: its mark and its cut.
     void KeepContinuing(int Position, bool Continuing);
     // After an edit of the text from From to To, inside that edit's undo step: the blocks the
     // edit split off a piece become paragraphs of their own, and the pieces it touched are
@@ -86,7 +86,6 @@ private:
     void Cut(const QTextBlock& Block);
     // Removes the soft separator in front of the piece that begins at the position.
     void Join(int Position);
-    void ClearMark(const QTextBlock& Block);
 
     QTextDocument* FDocument;
     int FLength;
