@@ -18,7 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libhunspell-dev)
+BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-svg-dev libhunspell-dev)
 # What the program needs when it runs, as the package's dependencies bring it: the platform
 # plug-ins, the SVG icon engine, Qt's own translations, a font, and the Russian and English
 # dictionaries that it checks spelling with.

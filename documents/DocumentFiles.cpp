@@ -16,7 +16,7 @@
 #include "FileFailures.h"
 #include "FileSaving.h"
 #include "MemoryBudget.h"
-#include "OverlappedEncoding.h"
+#include "OverlappedWriting.h"
 #include "SystemText.h"
 
 #include <fcntl.h>
@@ -226,8 +226,8 @@ void SaveDocument(const TEditorOperations& Editor, const QString& FileName)
         });
         return Bytes;
     };
-    // Taken from the editor on this thread while the pieces before are encoded and written
-    // on another.
+    // Taken from the editor and encoded on this thread while the bytes before are written on
+    // another.
     const auto EachPiece = [&Editor](const TDocumentBytes::TTake& Take) {
         return EachUtf8PieceOverlapped(
             [&Editor](const auto& Add) { return Editor.EachHeldPiece(Add); }, Take);

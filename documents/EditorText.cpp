@@ -154,6 +154,28 @@ bool FourAscii(const char16_t* In)
     return (Units & 0xFF80FF80FF80FF80ull) == 0;
 }
 
+// True when each of the four units at In takes two bytes in UTF-8 (U+0080 to U+07FF: Cyrillic,
+// Greek, the Latin accents), as in a run of Russian letters.
+bool FourOfTwoBytes(const char16_t* In)
+{
+    return char16_t(In[0] - 0x80) < 0x780 && char16_t(In[1] - 0x80) < 0x780 &&
+           char16_t(In[2] - 0x80) < 0x780 && char16_t(In[3] - 0x80) < 0x780;
+}
+
+// True when each of the four units at In takes one or two bytes in UTF-8, as where Russian
+// words meet spaces and punctuation.
+bool FourBelow800(const char16_t* In) { return ((In[0] | In[1] | In[2] | In[3]) & 0xF800) == 0; }
+
+// Writes a unit below U+0800 and returns the end of what it wrote. The second byte is written
+// either way, so that no branch depends on the unit: the buffer has room for three per unit.
+char* AppendBelow800(char* Out, char16_t Unit)
+{
+    const bool Two = Unit >= 0x80;
+    Out[0] = char(Two ? 0xC0 | (Unit >> 6) : Unit);
+    Out[1] = char(0x80 | (Unit & 0x3F));
+    return Out + 1 + int(Two);
+}
+
 // Writes the editor's units from In to End as a document holds them (UTF-8, CR LF for a line
 // break, a stand-in as its character, a lone half of a character as U+FFFD) and returns the
 // end of what it wrote: at most three bytes for each unit. A piece never begins with the
@@ -167,6 +189,22 @@ char* EncodeUtf8(const char16_t* In, const char16_t* End, char* Out)
             }
             In += 8;
             Out += 8;
+            continue;
+        }
+        if (End - In >= 4 && FourOfTwoBytes(In)) {
+            for (int Each = 0; Each < 4; ++Each) {
+                Out[2 * Each] = char(0xC0 | (In[Each] >> 6));
+                Out[2 * Each + 1] = char(0x80 | (In[Each] & 0x3F));
+            }
+            In += 4;
+            Out += 8;
+            continue;
+        }
+        if (End - In >= 4 && FourBelow800(In)) {
+            for (int Each = 0; Each < 4; ++Each) {
+                Out = AppendBelow800(Out, In[Each]);
+            }
+            In += 4;
             continue;
         }
         const char16_t Unit = *In++;
@@ -208,6 +246,12 @@ qint64 Utf8SizeOfEditorText(QStringView Text)
         }
     }
     return Bytes;
+}
+
+char* Utf8OfEditorText(QStringView Text, char* Out)
+{
+    const auto* const Units = reinterpret_cast<const char16_t*>(Text.data());
+    return EncodeUtf8(Units, Units + Text.size(), Out);
 }
 
 bool EachUtf8PieceOfEditorText(QStringView Text,

@@ -36,5 +36,10 @@ inline constexpr qsizetype Utf8PieceCharacters = 256 * 1024;
 bool EachUtf8PieceOfEditorText(QStringView Text,
                                const std::function<bool(QByteArrayView Piece)>& Take);
 
+// Writes the bytes of Utf8FromEditorText(Text) from Out on and returns the end of what it
+// wrote: at most three bytes for each of the text's units. A character whose halves the text
+// does not hold both is written as U+FFFD.
+char* Utf8OfEditorText(QStringView Text, char* Out);
+
 // True when the editor's text holds a stand-in.
 bool HasStandIns(QStringView Text);

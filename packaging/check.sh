@@ -15,7 +15,8 @@ echo "lintian -I --pedantic $(basename "$deb")"
 lintian -I --pedantic --fail-on error,warning "$deb"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 libqt6svg6 qt6-translations-l10n libhunspell; do
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libqt6svg6 qt6-translations-l10n libhunspell \
+              "qt6-base-abi (= "; do
     grep -q "$needed" <<<"$depends" || { echo "package does not depend on $needed: $depends"; exit 1; }
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)

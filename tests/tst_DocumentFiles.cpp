@@ -730,6 +730,66 @@ private slots:
         Cursor.insertText(QStringLiteral("конец"));
         SaveDocument(Memo, Path("pieces.bbc"));
         QCOMPARE(ReadBytes(Path("pieces.bbc")), Utf8FromEditorText(Memo.HeldText()));
+        // A character whose halves came in apart lies in two fragments of the document, which
+        // are apart in its buffer too: it is saved as the one character.
+        Cursor.setPosition(5);
+        Cursor.insertText(QString(QChar(0xD83D)));
+        Cursor.movePosition(QTextCursor::End);
+        Cursor.insertText(QStringLiteral("."));
+        Cursor.setPosition(6);
+        Cursor.insertText(QString(QChar(0xDE00)));
+        SaveDocument(Memo, Path("pieces.bbc"));
+        QVERIFY(ReadBytes(Path("pieces.bbc")).contains("\xF0\x9F\x98\x80"));
+        QCOMPARE(ReadBytes(Path("pieces.bbc")), Utf8FromEditorText(Memo.HeldText()));
+    }
+
+    void utf8OfEveryCharacter_data()
+    {
+        QTest::addColumn<QString>("Between");
+        QTest::addColumn<int>("Lead");
+        const std::pair<const char*, QString> Neighbours[] = {
+            {"side by side", QString()},
+            {"between Latin letters", QStringLiteral("a")},
+            {"between Cyrillic letters", QStringLiteral("ж")},
+            {"between runs of Cyrillic", QStringLiteral("жжж")},
+            {"between spaces and Cyrillic", QStringLiteral(" жж")},
+        };
+        for (const auto& [Name, Between] : Neighbours) {
+            for (const int Lead : {0, 1, 2, 3}) {
+                QTest::addRow("%s, led by %d", Name, Lead) << Between << Lead;
+            }
+        }
+    }
+
+    // Every character of the Basic Multilingual Plane (its halves of characters apart) is
+    // saved as the system's encoder writes it, wherever it falls in the groups of units that
+    // the encoder takes at a time, and the bytes are counted beforehand as they are made.
+    void utf8OfEveryCharacter()
+    {
+        QFETCH(QString, Between);
+        QFETCH(int, Lead);
+        QString Text;
+        for (char32_t Character = 1; Character <= 0xFFFF; ++Character) {
+            // The lead shifts every character above ASCII across the groups of units that the
+            // encoder takes at a time. Put before the line breaks among the control
+            // characters, which it takes one at a time, it would shift nothing after them.
+            if (Character == 0x80) {
+                Text += QString(Lead, u'b');
+            }
+            if (!QChar::isSurrogate(Character)) {
+                Text += QChar(char16_t(Character));
+                Text += Between;
+            }
+        }
+        const QString Held = ToEditorText(Text);
+        QByteArray Bytes;
+        QVERIFY(EachUtf8PieceOfEditorText(Held, [&Bytes](QByteArrayView Piece) {
+            Bytes += Piece;
+            return true;
+        }));
+        QStringEncoder Utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        QCOMPARE(Bytes, QByteArray(Utf8.encode(FromEditorText(Held))));
+        QCOMPARE(Utf8SizeOfEditorText(Held), Bytes.size());
     }
 
     // Every byte of the upper half reads as the system's Windows-1251 converter reads it;

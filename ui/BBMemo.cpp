@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "DocumentRuns.h"
 #include "DocumentText.h"
 #include "EditorText.h"
 #include "Failure.h"
@@ -655,17 +656,15 @@ QString TBBMemo::HeldPiece(int& From, int Most) const
 
 bool TBBMemo::EachHeldPiece(const std::function<bool(QStringView Piece)>& Take) const
 {
-    // Pieces of the size that saving encodes at a time, each a cursor's selection, which
-    // walks the document's fragments inside Qt. On a 100 MB post it took 118 ms; gathering
-    // the text paragraph by paragraph through the public API took 108 to 129 ms, no gain
-    // worth a second way of taking it.
-    const int End = document()->characterCount() - 1;
-    for (int From = 0; From < End;) {
-        if (!Take(HeldPiece(From, int(Utf8PieceCharacters)))) {
-            return false;
-        }
-    }
-    return true;
+    // Views of the document's own buffer, nothing copied: through Qt's public interface,
+    // taking a 100 MB post's text cost 118 ms, about as much as writing it durably.
+    TWholeCharacters Whole(Take);
+    const auto Add = [&Whole](QStringView Part) { return Whole.Add(Part); };
+    return EachDocumentRun(*document(),
+                           [&](QStringView Run, int Position) {
+                               return FPieces.EachBetweenSeparators(Run, Position, Add);
+                           }) &&
+           Whole.Finish();
 }
 
 const QTextLayout& TBBMemo::LaidOut(const QTextBlock& Block) const
