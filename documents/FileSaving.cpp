@@ -28,7 +28,8 @@ const char* const AccessListAttribute = "system.posix_acl_access";
 // How many links a name may lead through, as the system allows.
 constexpr int MaximumLinks = 40;
 
-// What the in-place path writes between two notes in its record.
+// What is written at most between two notes in an in-place save's record, and before the disk
+// is started on what was written.
 constexpr qsizetype WriteChunk = 1 << 20;
 
 // Writes every byte from the start; false on any failure. A record of the write, if any, is
@@ -36,18 +37,23 @@ constexpr qsizetype WriteChunk = 1 << 20;
 bool WriteBytes(int Handle, const TDocumentBytes& Bytes, TSaveRecord* Record = nullptr)
 {
     off_t At = 0;
-    const bool Written = Bytes.EachPiece([Handle, Record, &At](QByteArrayView Piece) {
+    // Where the disk was last started on the bytes before.
+    off_t Started = 0;
+    const bool Written = Bytes.EachPiece([&](QByteArrayView Piece) {
         for (qsizetype From = 0; From < Piece.size(); From += WriteChunk) {
             const QByteArrayView Chunk =
                 Piece.sliced(From, std::min(WriteChunk, Piece.size() - From));
             if (!WriteAllAt(Handle, Chunk, At)) {
                 return false;
             }
-            // The disk starts on each chunk at once, while the next ones are made, so that
-            // the sync at the end waits for the last ones only. Advice: its failure changes
-            // nothing.
-            ::sync_file_range(Handle, At, off_t(Chunk.size()), SYNC_FILE_RANGE_WRITE);
             At += off_t(Chunk.size());
+            // The disk starts on each chunk's worth at once, while the next ones are made, so
+            // that the sync at the end waits for the last ones only. Advice: its failure
+            // changes nothing.
+            if (At - Started >= WriteChunk) {
+                ::sync_file_range(Handle, Started, At - Started, SYNC_FILE_RANGE_WRITE);
+                Started = At;
+            }
             if (Record != nullptr) {
                 Record->Written();
             }

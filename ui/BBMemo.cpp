@@ -14,7 +14,7 @@
 #include <string_view>
 #include <utility>
 
-#include "DocumentRuns.h"
+#include "DocumentPieces.h"
 #include "DocumentText.h"
 #include "EditorText.h"
 #include "Failure.h"
@@ -656,15 +656,9 @@ QString TBBMemo::HeldPiece(int& From, int Most) const
 
 bool TBBMemo::EachHeldPiece(const std::function<bool(QStringView Piece)>& Take) const
 {
-    // Views of the document's own buffer, nothing copied: through Qt's public interface,
-    // taking a 100 MB post's text cost 118 ms, about as much as writing it durably.
-    TWholeCharacters Whole(Take);
-    const auto Add = [&Whole](QStringView Part) { return Whole.Add(Part); };
-    return EachDocumentRun(*document(),
-                           [&](QStringView Run, int Position) {
-                               return FPieces.EachBetweenSeparators(Run, Position, Add);
-                           }) &&
-           Whole.Finish();
+    // Copied out of the document's own buffer: through Qt's public interface, taking a 100 MB
+    // post's text cost 118 ms, about as much as writing it durably.
+    return EachDocumentPiece(*document(), FPieces.SeparatorPositions(), Take);
 }
 
 const QTextLayout& TBBMemo::LaidOut(const QTextBlock& Block) const

@@ -150,19 +150,14 @@ void TSoftPieces::RemoveSeparators(QString& Text, int From) const
     Text.truncate(Kept + Text.size() - Read);
 }
 
-bool TSoftPieces::EachBetweenSeparators(QStringView Text, int From,
-                                        const std::function<bool(QStringView Part)>& Take) const
+std::vector<int> TSoftPieces::SeparatorPositions() const
 {
-    qsizetype Read = 0;
-    for (auto Cut = FirstCutFrom(From + 1);
-         Cut != FCuts.end() && Cut->position() - 1 - From < Text.size(); ++Cut) {
-        const qsizetype Separator = Cut->position() - 1 - From;
-        if (!Take(Text.sliced(Read, Separator - Read))) {
-            return false;
-        }
-        Read = Separator + 1;
+    std::vector<int> Positions;
+    Positions.reserve(FCuts.size());
+    for (const QTextCursor& Cut : FCuts) {
+        Positions.push_back(Cut.position() - 1);
     }
-    return Take(Text.sliced(Read));
+    return Positions;
 }
 
 int TSoftPieces::ParagraphLength(const QTextBlock& Block, int Most)

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QTextBlockFormat>
 #include <QTextCursor>
-#include <functional>
 #include <vector>
 
 class QTextBlock;
@@ -55,10 +54,8 @@ public:
 
     // Takes the soft separators out of text read from the document at the position From on.
     void RemoveSeparators(QString& Text, int From) const;
-    // Hands Take the parts of text read from the document at the position From on that lie
-    // between its soft separators, in order; stops, and returns false, as soon as Take does.
-    bool EachBetweenSeparators(QStringView Text, int From,
-                               const std::function<bool(QStringView Part)>& Take) const;
+    // The positions of the soft separators in the document, in order.
+    std::vector<int> SeparatorPositions() const;
 
     // The length of the whole paragraph that the block is a piece of, counted up to Most.
     static int ParagraphLength(const QTextBlock& Block, int Most);
