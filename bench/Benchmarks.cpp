@@ -25,11 +25,13 @@
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 #include <tuple>
 
 #include "BBMemo.h"
@@ -669,10 +671,35 @@ bool WriteAndSync(const QByteArray& Target, const QByteArray& Bytes)
     return Written;
 }
 
+// How many threads the process has.
+int ThreadCount()
+{
+    QFile Status(QStringLiteral("/proc/self/status"));
+    Status.open(QIODevice::ReadOnly);
+    for (const QByteArray& Line : Status.readAll().split('\n')) {
+        if (Line.startsWith("Threads:")) {
+            return Line.mid(8).trimmed().toInt();
+        }
+    }
+    return 0;
+}
+
+// Waits, off the clock, until the process has no more threads than Threads again: a save
+// closes the file it replaced on a thread of its own, and the blocks that close frees must
+// weigh on no later step.
+void AwaitThreads(int Threads)
+{
+    const QDeadlineTimer Deadline(5'000);
+    while (ThreadCount() > Threads && !Deadline.hasExpired()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
 // The save command, and in turns with it its floor: the same bytes, made before the clock
 // runs, through the same atomic replace (the counter "floor"), so that the disk's other work
 // weighs on both alike; and, for information, the same bytes written and synced plainly into
-// a file that is there already (the counter "plain").
+// a file that is there already (the counter "plain"). Each begins once the file the one
+// before replaced is closed.
 void Save(benchmark::State& State, const QString& Path)
 {
     TMainForm& Form = FormWith(Path);
@@ -682,13 +709,16 @@ void Save(benchmark::State& State, const QString& Path)
     const QByteArray PlainTarget = QFile::encodeName(Path + QStringLiteral(".plain"));
     double FloorMilliseconds = 0;
     double PlainMilliseconds = 0;
+    const int Threads = ThreadCount();
     for (auto _ : State) {
         SaveDocument(Form.Memo(), Target);
         State.PauseTiming();
+        AwaitThreads(Threads);
         QElapsedTimer Clock;
         Clock.start();
         WriteDocument(FloorTarget, QByteArrayView(Bytes));
         FloorMilliseconds += double(Clock.nsecsElapsed()) / 1e6;
+        AwaitThreads(Threads);
         Clock.restart();
         if (!WriteAndSync(PlainTarget, Bytes)) {
             State.SkipWithError("the plain write failed");

@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "Descriptor.h"
@@ -271,6 +274,24 @@ void WriteInPlace(const TExisting& Existing, const TDocumentBytes& Bytes)
     ::fchmod(File, Existing.Status.st_mode & 07777);
 }
 
+// Closes the replaced file on a thread of its own. Its name is gone, so its last close frees
+// its blocks, which took 4 ms for 10 MB and 42 ms for 100 MB here (the disk is told of each
+// freed block): the saved file is whole and durable by then, and the user need not wait.
+void CloseReplaced(TExisting& Existing)
+{
+    const std::array<int, 2> Handles{Existing.File.Release(), Existing.Found.Release()};
+    const auto Close = [Handles] {
+        for (const int Handle : Handles) {
+            ::close(Handle);
+        }
+    };
+    try {
+        std::thread(Close).detach();
+    } catch (const std::system_error&) {
+        Close();
+    }
+}
+
 // The name a link to nothing leads to, through every link in turn; the name itself where it
 // is no link. Empty, errno set, where the links loop.
 QByteArray FollowLinks(QByteArray Name)
@@ -360,7 +381,9 @@ void WriteDocument(const QString& FileName, const TDocumentBytes& Bytes)
     }
     if (ReplaceAtomically(FileName, Existing, Bytes) == TReplaced::NotPossible) {
         WriteInPlace(Existing, Bytes);
+        return;
     }
+    CloseReplaced(Existing);
 }
 
 void WriteDocument(const QString& FileName, QByteArrayView Bytes)

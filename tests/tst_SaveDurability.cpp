@@ -274,8 +274,24 @@ private slots:
         QCOMPARE(Entries(SavingFolder()), QStringList());
     }
 
+    // The file a save replaced is closed, off the saving thread, soon after the save: no
+    // descriptor of it is left open, however many saves there are.
+    void replacedFileClosed()
+    {
+        QTemporaryDir Folder;
+        const QString Name = Folder.filePath("post.bbc");
+        WriteBytes(Name, OldText);
+        const auto OpenDescriptors = [] { return QDir("/proc/self/fd").count(); };
+        const qsizetype Before = OpenDescriptors();
+        for (int Save = 0; Save < 5; ++Save) {
+            WriteDocument(Name, QByteArrayView(NewText));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(OpenDescriptors(), Before, 5'000);
+        QCOMPARE(ReadBytes(Name), NewText);
+    }
+
     // Where no second thread can be had (the user's limit of processes reached), the text is
-    // encoded and written as it is taken, and saved whole.
+    // encoded and written as it is taken, and saved whole, over a file as well.
     void savedWithoutASecondThread()
     {
         QTemporaryDir Folder;
@@ -290,8 +306,12 @@ private slots:
             }
             TBBMemo Memo;
             Memo.ReplaceWholeText(Text);
-            const QString Failure = ChildProcess::FailureOf(
-                [&] { SaveDocument(Memo, Anyone + QStringLiteral("/post.bbc")); });
+            // Saved twice: the second save replaces the file the first made, and closes the
+            // file it replaced on this thread.
+            const QString Failure = ChildProcess::FailureOf([&] {
+                SaveDocument(Memo, Anyone + QStringLiteral("/post.bbc"));
+                SaveDocument(Memo, Anyone + QStringLiteral("/post.bbc"));
+            });
             QFile Saved(Anyone + QStringLiteral("/post.bbc"));
             return !Failure.isEmpty()                 ? Failure
                    : !Saved.open(QIODevice::ReadOnly) ? QStringLiteral("(not saved)")
