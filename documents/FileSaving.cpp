@@ -285,11 +285,18 @@ void CloseReplaced(TExisting& Existing)
             ::close(Handle);
         }
     };
+#ifdef TAGSMITH_THREAD_SANITIZER
+    // ThreadSanitizer ends a process forked from one with threads as soon as it starts a
+    // thread (it takes the new thread for one of the parent's), and the tests save in such
+    // children. The close shares nothing with the saving thread, so nothing is lost to it.
+    Close();
+#else
     try {
         std::thread(Close).detach();
     } catch (const std::system_error&) {
         Close();
     }
+#endif
 }
 
 // The name a link to nothing leads to, through every link in turn; the name itself where it
