@@ -390,14 +390,20 @@ void ReportFloor(benchmark::State& State, double TotalMilliseconds)
 // The keys typed: a word and the space after it, over and over.
 const QString TypedKeys = QStringLiteral("слово ");
 
-// One key pressed and released in the editor, and what it posted handled.
-void TypeKey(QPlainTextEdit& Editor, QChar Char)
+// One key pressed and released in the editor.
+void SendKey(QPlainTextEdit& Editor, QChar Char)
 {
     for (const QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease}) {
         QKeyEvent Key(Type, Char == u' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier,
                       QString(Char));
         QApplication::sendEvent(&Editor, &Key);
     }
+}
+
+// One key pressed and released in the editor, and what it posted handled.
+void TypeKey(QPlainTextEdit& Editor, QChar Char)
+{
+    SendKey(Editor, Char);
     Settle();
 }
 
@@ -555,7 +561,6 @@ double KeyToPaint90th(QPlainTextEdit& Editor)
 {
     constexpr int Keys = 60;
     constexpr int ApartMs = 80;
-    static const QString Typed = QStringLiteral("слово ");
     TPaintWatch Watch;
     Editor.viewport()->installEventFilter(&Watch);
     std::vector<double> Seconds;
@@ -563,15 +568,10 @@ double KeyToPaint90th(QPlainTextEdit& Editor)
         QEventLoop Pause;
         QTimer::singleShot(ApartMs, &Pause, &QEventLoop::quit);
         Pause.exec();
-        const QChar Char = Typed[Each % Typed.size()];
         Watch.Painted = false;
         QElapsedTimer Clock;
         Clock.start();
-        for (const QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent Key(Type, Char == u' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier,
-                          QString(Char));
-            QApplication::sendEvent(&Editor, &Key);
-        }
+        SendKey(Editor, TypedKeys[Each % TypedKeys.size()]);
         const QDeadlineTimer Deadline(1'000);
         while (!Watch.Painted && !Deadline.hasExpired()) {
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);

@@ -149,7 +149,7 @@ private slots:
                 Memo.viewport()->repaint();
                 if (Failure.isEmpty()) {
                     return Memo.ParagraphCount() == Paragraphs ? QStringLiteral("loaded")
-                                                                       : QStringLiteral("cut");
+                                                               : QStringLiteral("cut");
                 }
                 QTest::keyClicks(&Memo, "x");
                 return Failure + " / " + Get(Memo);

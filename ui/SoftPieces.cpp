@@ -245,19 +245,15 @@ void TSoftPieces::DropStaleCuts(int From, int To)
 
 void TSoftPieces::Cut(const QTextBlock& Block)
 {
-    const QString Text = Block.text();
+    // A block's text holds no line break: its cuts are those of one paragraph.
+    const std::vector<qsizetype> Ends = PieceCuts(Block.text(), FLength);
     const int Start = Block.position();
-    std::vector<int> Ends;
-    for (qsizetype From = 0; Text.size() - From > FLength;) {
-        From += PieceEnd(QStringView(Text).sliced(From), FLength);
-        Ends.push_back(Start + int(From));
-    }
     // From the last, so that the positions of those before stay as they are.
     QTextCursor Cursor(FDocument);
     for (auto End = Ends.rbegin(); End != Ends.rend(); ++End) {
-        Cursor.setPosition(*End);
+        Cursor.setPosition(Start + int(*End));
         Cursor.insertBlock(ContinuingFormat());
-        AddCut(*End + 1);
+        AddCut(Start + int(*End) + 1);
     }
 }
 
