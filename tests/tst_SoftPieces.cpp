@@ -468,6 +468,36 @@ private slots:
         QCOMPARE(Memo->ParagraphCount(), 3);
     }
 
+    // A command that replaces a selection over many pieces, on a narrow editor, puts the caret
+    // after what it inserted once the pieces are settled (found by the framing fuzzer: the
+    // caret set while the edit's step was still open met a row the layout no longer had).
+    void replacingASelectionOverManyPieces()
+    {
+        Memo->SetPieceLength(16);
+        Memo->resize(100, 300);
+        // The fuzzer's text: one paragraph of 330 characters.
+        const QString Text = QStringLiteral(
+            "Жb ab cdab ab cdab ab cdab ab cdab ab cdab ab cdab ab cdab ab cdab ab cd"
+            "ab ab cdab ab cdab ab cdab ab cdabb ab cdab ab cdab ab cdab ab cdab ab c"
+            "dab ab cdab ab cdab ab cdab ab cdab ab cdab ab cdab ab cdab ab cdab ab c"
+            "dab ab cdab ab cdab ab cdab ab cdab ab cdab ab cdab ab aaaaaaaaaaaaaaaaa"
+            "aaaaaaaaaaaaaaaacdaba b b ab cdab ab cdab ");
+        Memo->RestoreWholeText(Text);
+        const int Length = Memo->document()->characterCount() - 1;
+        QTextCursor Selection(Memo->document());
+        Selection.setPosition(150);
+        Selection.setPosition(67'305'985 % (Length + 1), QTextCursor::KeepAnchor);
+        Memo->setTextCursor(Selection);
+        const qsizetype From = Memo->OffsetAt(Selection.selectionStart());
+        const qsizetype To = Memo->OffsetAt(Selection.selectionEnd());
+        Memo->ReplaceSelection(QStringLiteral("[b]") + Memo->SelectedText() +
+                               QStringLiteral("[/b]"));
+        QCOMPARE(
+            Memo->WholeText(),
+            QString(Text).insert(To, QStringLiteral("[/b]")).insert(From, QStringLiteral("[b]")));
+        QCOMPARE(Memo->OffsetAt(Memo->textCursor().position()), To + 7);
+    }
+
     // Offsets over the accessibility bus count no soft separator, for reading and editing.
     void accessibleOffsets()
     {

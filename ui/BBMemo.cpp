@@ -87,6 +87,9 @@ TBBMemo::TBBMemo(QWidget* Parent) : QPlainTextEdit(Parent), FPieces(new QTextDoc
 template <typename TEdit>
 void TBBMemo::SettlingPieces(int From, TEdit&& Edit)
 {
+    // The edits of the program's own set the editor's caret after this, not inside: a caret
+    // given to setTextCursor is shown at once, and inside the step the layout is not yet told
+    // of the change, so the old selection's rows may no longer be there.
     // Undo puts the caret back where it was when the step began.
     QTextCursor Step = textCursor();
     Step.beginEditBlock();
@@ -334,9 +337,9 @@ bool TBBMemo::HandleWordKey(QKeyEvent* Event)
     MoveByWord(Caret, Forward, QTextCursor::KeepAnchor);
     SettlingPieces(Caret.selectionStart(), [&] {
         Caret.removeSelectedText();
-        setTextCursor(Caret);
         return Caret.position();
     });
+    setTextCursor(Caret);
     return true;
 }
 
@@ -363,9 +366,9 @@ void TBBMemo::insertFromMimeData(const QMimeData* Source)
     QTextCursor Cursor = textCursor();
     SettlingPieces(Cursor.selectionStart(), [&] {
         Cursor.insertText(ToEditorText(Source->text()));
-        setTextCursor(Cursor);
         return Cursor.position();
     });
+    setTextCursor(Cursor);
     ensureCursorVisible();
 }
 
@@ -421,18 +424,16 @@ void TBBMemo::SettleMenuRemovals(QMenu* Menu)
         }
         disconnect(Entry, &QAction::triggered, Control, nullptr);
         connect(Entry, &QAction::triggered, this, [this, Remove] {
-            SettlingPieces(textCursor().selectionStart(), [&] {
-                Remove();
-                return textCursor().position();
+            QTextCursor Caret = textCursor();
+            SettlingPieces(Caret.selectionStart(), [&] {
+                Remove(Caret);
+                return Caret.position();
             });
+            setTextCursor(Caret);
         });
     };
-    Route("edit-cut", [this] { cut(); });
-    Route("edit-delete", [this] {
-        QTextCursor Caret = textCursor();
-        Caret.removeSelectedText();
-        setTextCursor(Caret);
-    });
+    Route("edit-cut", [this](QTextCursor&) { cut(); });
+    Route("edit-delete", [](QTextCursor& Caret) { Caret.removeSelectedText(); });
 }
 
 void TBBMemo::contextMenuEvent(QContextMenuEvent* Event)
@@ -538,9 +539,9 @@ void TBBMemo::TypeMarks(const QString& Opening, const QString& Closing)
             Cursor.insertText(Opening + Closing);
             Cursor.setPosition(Cursor.position() - int(Closing.size()));
         }
-        setTextCursor(Cursor);
         return Cursor.position() + int(Closing.size());
     });
+    setTextCursor(Cursor);
 }
 
 QString TBBMemo::WholeText() const { return FromEditorText(HeldText()); }
@@ -679,7 +680,7 @@ void TBBMemo::InsertUndoless(QTextCursor& Cursor, const QString& Text)
     const auto RestoreUndo = qScopeGuard([Document] { Document->setUndoRedoEnabled(true); });
     SettlingPieces(Cursor.selectionStart(), [&] {
         Cursor.insertText(ToEditorText(Text));
-        setTextCursor(Cursor);
         return Cursor.position();
     });
+    setTextCursor(Cursor);
 }
