@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 #include <QString>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <new>
@@ -147,32 +148,80 @@ void Encode(QStringView Slice, QByteArray& Bytes)
     Bytes.truncate(Utf8OfEditorText(Slice, Bytes.data()) - Bytes.data());
 }
 
+// The bytes on their way to be written, encoded or copied into one buffer and handed on a
+// megabyte at a time, each where a megabyte of the file begins. The system keeps a file's
+// cache in pages as large as each write's size and place allow, and syncs a few large pages
+// sooner than many small ones: here 1 MB written in pieces of 85,000 bytes took 0.53 ms to
+// write and 1.88 ms to sync, against 0.31 ms and 1.54 ms in one write.
+class TGathered {
+public:
+    explicit TGathered(const TTakeBytes& Take)
+        : FTake(Take), FBytes(GatheredBytes + 3 * SliceCharacters, Qt::Uninitialized)
+    {
+    }
+
+    bool Encode(QStringView Slice) { return Grown(Utf8OfEditorText(Slice, End())); }
+
+    bool Copy(QByteArrayView Bytes)
+    {
+        std::memcpy(End(), Bytes.data(), size_t(Bytes.size()));
+        return Grown(End() + Bytes.size());
+    }
+
+    // Hands on what is left.
+    bool Finish() { return FFilled == 0 || FTake(QByteArrayView(FBytes.constData(), FFilled)); }
+
+private:
+    static constexpr qsizetype GatheredBytes = 1 << 20;
+
+    char* End() { return FBytes.data() + FFilled; }
+
+    // Hands on a megabyte once there is one; a slice adds less than there is room beyond it.
+    bool Grown(const char* NewEnd)
+    {
+        FFilled = NewEnd - FBytes.constData();
+        if (FFilled < GatheredBytes) {
+            return true;
+        }
+        if (!FTake(QByteArrayView(FBytes.constData(), GatheredBytes))) {
+            return false;
+        }
+        FFilled -= GatheredBytes;
+        std::memmove(FBytes.data(), FBytes.constData() + GatheredBytes, size_t(FFilled));
+        return true;
+    }
+
+    const TTakeBytes& FTake;
+    QByteArray FBytes;
+    qsizetype FFilled = 0;
+};
+
 // Encodes and writes on the calling thread alone.
 bool EachUtf8PieceInTurn(const TGivePieces& Give, const TTakeBytes& Take)
 {
-    QByteArray Bytes;
-    return Give([&](QStringView Piece) {
-        return EachSlice(Piece, [&](QStringView Slice) {
-            Encode(Slice, Bytes);
-            return Take(Bytes);
-        });
-    });
+    TGathered Gathered(Take);
+    return Give([&Gathered](QStringView Piece) {
+               return EachSlice(Piece,
+                                [&Gathered](QStringView Slice) { return Gathered.Encode(Slice); });
+           }) &&
+           Gathered.Finish();
 }
 
 // The writing thread's work: each slice encoded where it is not yet, and written.
 void WriteSlices(TSliceQueue& Queue, const TTakeBytes& Take)
 {
-    QByteArray Bytes;
     try {
+        TGathered Gathered(Take);
         while (std::optional<TSlice> Slice = Queue.Take()) {
-            if (!Slice->Encoded) {
-                Encode(Slice->Characters, Bytes);
-            }
-            if (!Take(Slice->Encoded ? Slice->Bytes : Bytes)) {
+            if (!(Slice->Encoded ? Gathered.Copy(Slice->Bytes)
+                                 : Gathered.Encode(Slice->Characters))) {
                 Queue.Fail();
                 return;
             }
             Queue.GiveBack(*std::move(Slice));
+        }
+        if (!Gathered.Finish()) {
+            Queue.Fail();
         }
     } catch (const std::bad_alloc&) {
         Queue.Fail();

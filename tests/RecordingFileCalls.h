@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 #include "FileCalls.h"
 #include "NewFile.h"
@@ -20,6 +22,8 @@ public:
     // thing is one entry.
     QStringList Calls;
     QByteArray Folder;
+    // Where each write to a file under Folder began, and how many bytes it wrote.
+    std::vector<std::pair<off_t, size_t>> Writes;
     // Refuses unnamed files, as file systems without O_TMPFILE do.
     bool NoUnnamedFiles = false;
     // Makes a file of another program under the first temporary name asked for, first; the
@@ -52,7 +56,11 @@ public:
     }
     ssize_t WriteAt(int Handle, const void* Bytes, size_t Size, off_t At) override
     {
-        Note("write", WhatIs(DescriptorPath(Handle)));
+        const QString What = WhatIs(DescriptorPath(Handle));
+        Note("write", What);
+        if (What == "file" || What == "temporary" || What == "name") {
+            Writes.emplace_back(At, Size);
+        }
         return TFileCalls::WriteAt(Handle, Bytes, Size, At);
     }
     int Sync(int Handle) override

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <utility>
+#include <vector>
 
 #include "BBMemo.h"
 #include "ChildProcess.h"
@@ -92,6 +94,28 @@ qint64 WrittenBy(pid_t Process)
         }
     }
     return -1;
+}
+
+// The first write that is not a whole megabyte where one begins, the last excepted, or that
+// does not follow the one before; empty when there is none.
+QString WriteApart(const std::vector<std::pair<off_t, size_t>>& Writes)
+{
+    constexpr size_t Megabyte = 1 << 20;
+    off_t Next = 0;
+    for (std::size_t Each = 0; Each < Writes.size(); ++Each) {
+        const auto [At, Size] = Writes[Each];
+        if (At != Next || (Each + 1 < Writes.size() && Size != Megabyte)) {
+            return QStringLiteral("%1 bytes at %2").arg(Size).arg(At);
+        }
+        Next = At + off_t(Size);
+    }
+    return QString();
+}
+
+// A text of Cyrillic and Latin whose slices come to bytes that are no multiple of a page.
+QString MixedText(int Lines)
+{
+    return QStringLiteral("строка текста, a line of text\r\n").repeated(Lines);
 }
 }  // namespace
 
@@ -274,6 +298,36 @@ private slots:
         QCOMPARE(Entries(SavingFolder()), QStringList());
     }
 
+    void savedInWholeMegabytes_data()
+    {
+        QTest::addColumn<TSetup>("Setup");
+        QTest::newRow("atomic") << TSetup::OwnFile;
+        QTest::newRow("in place") << TSetup::TwoNames;
+        QTest::newRow("new file") << TSetup::NoFile;
+    }
+
+    // A save writes whole megabytes, each where a megabyte of the file begins, however its
+    // text is sliced: the system keeps a file's cache in pages as large as a write's size and
+    // place allow, and syncs many small pages slower.
+    void savedInWholeMegabytes()
+    {
+        QFETCH(TSetup, Setup);
+        QTemporaryDir Folder;
+        const QString Name = SetUp(Setup, Folder.path());
+        const QString Text = MixedText(100'000);
+        TBBMemo Memo;
+        Memo.ReplaceWholeText(Text);
+        TRecordingFileCalls Calls;
+        Calls.Folder = QFile::encodeName(QDir(Folder.path()).canonicalPath());
+        {
+            const TFileCallsInUse Use(Calls);
+            SaveDocument(Memo, Name);
+        }
+        QCOMPARE(ReadBytes(Name), Text.toUtf8());
+        QCOMPARE(Calls.Writes.size(), std::size_t(Text.toUtf8().size() >> 20) + 1);
+        QCOMPARE(WriteApart(Calls.Writes), QString());
+    }
+
     // The file a save replaced is closed, off the saving thread, soon after the save: no
     // descriptor of it is left open, however many saves there are.
     void replacedFileClosed()
@@ -291,7 +345,7 @@ private slots:
     }
 
     // Where no second thread can be had (the user's limit of processes reached), the text is
-    // encoded and written as it is taken, and saved whole, over a file as well.
+    // encoded and written as it is taken, in whole megabytes, and saved whole, over a file as well.
     void savedWithoutASecondThread()
     {
         QTemporaryDir Folder;
@@ -299,24 +353,31 @@ private slots:
         const QString Anyone = Folder.filePath("anyone");
         QVERIFY(QDir().mkpath(Anyone));
         QVERIFY(QFile::setPermissions(Anyone, QFileDevice::Permissions(0x7777)));
-        const QString Text = QString(QStringLiteral("строка текста\r\n")).repeated(50'000);
+        const QString Text = MixedText(50'000);
         const QString Outcome = ChildProcess::InChild([&] {
             if (!ChildProcess::NoMoreThreads()) {
                 return QStringLiteral("(threads could still be started)");
             }
             TBBMemo Memo;
             Memo.ReplaceWholeText(Text);
+            TRecordingFileCalls Calls;
+            Calls.Folder = QFile::encodeName(QDir(Anyone).canonicalPath());
+            const TFileCallsInUse Use(Calls);
             // Saved twice: the second save replaces the file the first made, and closes the
             // file it replaced on this thread.
             const QString Failure = ChildProcess::FailureOf([&] {
                 SaveDocument(Memo, Anyone + QStringLiteral("/post.bbc"));
+                Calls.Writes.clear();
                 SaveDocument(Memo, Anyone + QStringLiteral("/post.bbc"));
             });
             QFile Saved(Anyone + QStringLiteral("/post.bbc"));
+            const QString Apart = WriteApart(Calls.Writes);
             return !Failure.isEmpty()                 ? Failure
                    : !Saved.open(QIODevice::ReadOnly) ? QStringLiteral("(not saved)")
-                   : Saved.readAll() == Text.toUtf8() ? QStringLiteral("saved")
-                                                      : QStringLiteral("(other bytes)");
+                   : Saved.readAll() != Text.toUtf8() ? QStringLiteral("(other bytes)")
+                   : !Apart.isEmpty()                 ? Apart
+                   : Calls.Writes.size() < 2          ? QStringLiteral("(written in one)")
+                                                      : QStringLiteral("saved");
         });
         QCOMPARE(Outcome, "saved");
     }
