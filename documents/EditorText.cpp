@@ -2,8 +2,17 @@
 
 #include <QStringEncoder>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+// Eight units are encoded at a time through SSSE3 where the processor has it: the compilers
+// that build for x86-64 with GCC's extensions compile a function for it on its own and tell
+// at run time whether the processor runs it.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TAGSMITH_SSSE3
+#include <immintrin.h>
+#endif
 
 namespace {
 constexpr char16_t Cr = u'\r';
@@ -176,11 +185,40 @@ char* AppendBelow800(char* Out, char16_t Unit)
     return Out + 1 + int(Two);
 }
 
-// Writes the editor's units from In to End as a document holds them (UTF-8, CR LF for a line
-// break, a stand-in as its character, a lone half of a character as U+FFFD) and returns the
-// end of what it wrote: at most three bytes for each unit. A piece never begins with the
-// second half of a character, so a low half met on its own is lone.
-char* EncodeUtf8(const char16_t* In, const char16_t* End, char* Out)
+// Writes the unit at In (and its second half, where it begins a pair) as a document holds it
+// (UTF-8, CR LF for a line break, a stand-in as its character, a lone half of a character as
+// U+FFFD) and returns the end of what it wrote: at most three bytes for each unit taken. In
+// is moved past what it took. A piece never begins with the second half of a character, so a
+// low half met on its own is lone.
+char* EncodeUnit(const char16_t*& In, const char16_t* End, char* Out)
+{
+    const char16_t Unit = *In++;
+    if (Unit < 0x80) {
+        *Out++ = char(Unit);
+    } else if (Unit < 0x800) {
+        *Out++ = char(0xC0 | (Unit >> 6));
+        *Out++ = char(0x80 | (Unit & 0x3F));
+    } else if (Unit == EditorLineBreak) {
+        *Out++ = '\r';
+        *Out++ = '\n';
+    } else if (!QChar::isSurrogate(Unit)) {
+        Out = AppendUtf8(Out, Unit);
+    } else if (QChar::isHighSurrogate(Unit) && In < End && QChar::isLowSurrogate(*In)) {
+        const char32_t Character = QChar::surrogateToUcs4(Unit, *In++);
+        *Out++ = char(0xF0 | (Character >> 18));
+        *Out++ = char(0x80 | ((Character >> 12) & 0x3F));
+        *Out++ = char(0x80 | ((Character >> 6) & 0x3F));
+        *Out++ = char(0x80 | (Character & 0x3F));
+    } else {
+        const char16_t Character = StoodFor(QStringView(&Unit, 1), 0);
+        Out = AppendUtf8(Out, Character != 0 ? Character : char16_t(0xFFFD));
+    }
+    return Out;
+}
+
+// Writes the editor's units from In to End as EncodeUnit writes each, a group of a few at a
+// time where they are plain: at most three bytes for each unit.
+char* EncodeUtf8Portably(const char16_t* In, const char16_t* End, char* Out)
 {
     while (In < End) {
         if (End - In >= 8 && FourAscii(In) && FourAscii(In + 4)) {
@@ -207,29 +245,93 @@ char* EncodeUtf8(const char16_t* In, const char16_t* End, char* Out)
             In += 4;
             continue;
         }
-        const char16_t Unit = *In++;
-        if (Unit < 0x80) {
-            *Out++ = char(Unit);
-        } else if (Unit < 0x800) {
-            *Out++ = char(0xC0 | (Unit >> 6));
-            *Out++ = char(0x80 | (Unit & 0x3F));
-        } else if (Unit == EditorLineBreak) {
-            *Out++ = '\r';
-            *Out++ = '\n';
-        } else if (!QChar::isSurrogate(Unit)) {
-            Out = AppendUtf8(Out, Unit);
-        } else if (QChar::isHighSurrogate(Unit) && In < End && QChar::isLowSurrogate(*In)) {
-            const char32_t Character = QChar::surrogateToUcs4(Unit, *In++);
-            *Out++ = char(0xF0 | (Character >> 18));
-            *Out++ = char(0x80 | ((Character >> 12) & 0x3F));
-            *Out++ = char(0x80 | ((Character >> 6) & 0x3F));
-            *Out++ = char(0x80 | (Character & 0x3F));
-        } else {
-            const char16_t Character = StoodFor(QStringView(&Unit, 1), 0);
-            Out = AppendUtf8(Out, Character != 0 ? Character : char16_t(0xFFFD));
-        }
+        Out = EncodeUnit(In, End, Out);
     }
     return Out;
+}
+
+#ifdef TAGSMITH_SSSE3
+// For each choice of which of eight units take two bytes (bit I for unit I), where the bytes
+// of the eight units, two to a unit, go to follow one another: a unit of one byte keeps its
+// first, a unit of two both; how many there are; the places after them are cleared.
+struct TShuffles {
+    std::array<std::array<std::uint8_t, 16>, 256> Order{};
+    std::array<std::uint8_t, 256> Length{};
+};
+
+constexpr TShuffles MakeShuffles()
+{
+    TShuffles Shuffles;
+    for (int Two = 0; Two < 256; ++Two) {
+        int Out = 0;
+        for (int Unit = 0; Unit < 8; ++Unit) {
+            Shuffles.Order[Two][Out++] = std::uint8_t(2 * Unit);
+            if ((Two & (1 << Unit)) != 0) {
+                Shuffles.Order[Two][Out++] = std::uint8_t(2 * Unit + 1);
+            }
+        }
+        Shuffles.Length[Two] = std::uint8_t(Out);
+        for (; Out < 16; ++Out) {
+            Shuffles.Order[Two][Out] = 0x80;
+        }
+    }
+    return Shuffles;
+}
+
+constexpr TShuffles Shuffles = MakeShuffles();
+
+// The same as EncodeUtf8Portably, eight units at a time where each is below U+0800 (Latin,
+// Cyrillic and the punctuation between), through the shuffle of SSSE3. The eight units' 16
+// bytes are written at once: the three bytes kept for each of them leave room.
+__attribute__((target("ssse3"))) char* EncodeUtf8Ssse3(const char16_t* In, const char16_t* End,
+                                                       char* Out)
+{
+    const __m128i Zero = _mm_setzero_si128();
+    while (In < End) {
+        if (End - In < 8) {
+            Out = EncodeUnit(In, End, Out);
+            continue;
+        }
+        const __m128i Units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In));
+        const unsigned Below800 = unsigned(_mm_movemask_epi8(
+            _mm_cmpeq_epi16(_mm_and_si128(Units, _mm_set1_epi16(short(0xF800))), Zero)));
+        if (Below800 != 0xFFFF) {
+            // The units before the first of three bytes or more, and that one, one at a time.
+            const char16_t* const Until = In + std::countr_one(Below800) / 2 + 1;
+            while (In < Until) {
+                Out = EncodeUnit(In, End, Out);
+            }
+            continue;
+        }
+        // Two bytes to each unit: the first byte, or the only one, and the second.
+        const __m128i Two = _mm_cmpgt_epi16(Units, _mm_set1_epi16(0x7F));
+        const __m128i Lead = _mm_or_si128(_mm_srli_epi16(Units, 6), _mm_set1_epi16(0xC0));
+        const __m128i First = _mm_or_si128(_mm_and_si128(Two, Lead), _mm_andnot_si128(Two, Units));
+        const __m128i Second = _mm_slli_epi16(
+            _mm_or_si128(_mm_and_si128(Units, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80)), 8);
+        const int Which = _mm_movemask_epi8(_mm_packs_epi16(Two, Zero));
+        const __m128i Order =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shuffles.Order[Which].data()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out),
+                         _mm_shuffle_epi8(_mm_or_si128(First, Second), Order));
+        Out += Shuffles.Length[Which];
+        In += 8;
+    }
+    return Out;
+}
+#endif
+
+// Writes the editor's units from In to End as EncodeUnit writes each, through the processor's
+// vector instructions where it has them; returns the end of what it wrote.
+char* EncodeUtf8(const char16_t* In, const char16_t* End, char* Out)
+{
+#ifdef TAGSMITH_SSSE3
+    static const bool Ssse3 = __builtin_cpu_supports("ssse3");
+    if (Ssse3) {
+        return EncodeUtf8Ssse3(In, End, Out);
+    }
+#endif
+    return EncodeUtf8Portably(In, End, Out);
 }
 }  // namespace
 
@@ -252,6 +354,12 @@ char* Utf8OfEditorText(QStringView Text, char* Out)
 {
     const auto* const Units = reinterpret_cast<const char16_t*>(Text.data());
     return EncodeUtf8(Units, Units + Text.size(), Out);
+}
+
+char* Utf8OfEditorTextPortably(QStringView Text, char* Out)
+{
+    const auto* const Units = reinterpret_cast<const char16_t*>(Text.data());
+    return EncodeUtf8Portably(Units, Units + Text.size(), Out);
 }
 
 bool EachUtf8PieceOfEditorText(QStringView Text,

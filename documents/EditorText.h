@@ -41,5 +41,8 @@ bool EachUtf8PieceOfEditorText(QStringView Text,
 // does not hold both is written as U+FFFD.
 char* Utf8OfEditorText(QStringView Text, char* Out);
 
+// The same without the processor's vector instructions, as it runs where they are missing.
+char* Utf8OfEditorTextPortably(QStringView Text, char* Out);
+
 // True when the editor's text holds a stand-in.
 bool HasStandIns(QStringView Text);

@@ -747,27 +747,36 @@ private slots:
     {
         QTest::addColumn<QString>("Between");
         QTest::addColumn<int>("Lead");
+        QTest::addColumn<bool>("Portably");
         const std::pair<const char*, QString> Neighbours[] = {
             {"side by side", QString()},
             {"between Latin letters", QStringLiteral("a")},
             {"between Cyrillic letters", QStringLiteral("ж")},
             {"between runs of Cyrillic", QStringLiteral("жжж")},
             {"between spaces and Cyrillic", QStringLiteral(" жж")},
+            {"between pairs", QString::fromUcs4(U"\U0001F600", 1)},
+            {"between line breaks", QStringLiteral("\n")},
         };
-        for (const auto& [Name, Between] : Neighbours) {
-            for (const int Lead : {0, 1, 2, 3}) {
-                QTest::addRow("%s, led by %d", Name, Lead) << Between << Lead;
+        for (const bool Portably : {false, true}) {
+            for (const auto& [Name, Between] : Neighbours) {
+                for (int Lead = 0; Lead < 8; ++Lead) {
+                    QTest::addRow("%s, led by %d%s", Name, Lead,
+                                  Portably ? ", without vector instructions" : "")
+                        << Between << Lead << Portably;
+                }
             }
         }
     }
 
     // Every character of the Basic Multilingual Plane (its halves of characters apart) is
     // saved as the system's encoder writes it, wherever it falls in the groups of units that
-    // the encoder takes at a time, and the bytes are counted beforehand as they are made.
+    // the encoder takes at a time, with the processor's vector instructions and without, and
+    // the bytes are counted beforehand as they are made.
     void utf8OfEveryCharacter()
     {
         QFETCH(QString, Between);
         QFETCH(int, Lead);
+        QFETCH(bool, Portably);
         QString Text;
         for (char32_t Character = 1; Character <= 0xFFFF; ++Character) {
             // The lead shifts every character above ASCII across the groups of units that the
@@ -783,17 +792,47 @@ private slots:
         }
         const QString Held = ToEditorText(Text);
         QByteArray Bytes;
-        QVERIFY(EachUtf8PieceOfEditorText(Held, [&Bytes](QByteArrayView Piece) {
-            Bytes += Piece;
-            return true;
-        }));
+        if (Portably) {
+            Bytes.resize(3 * Held.size());
+            Bytes.truncate(Utf8OfEditorTextPortably(Held, Bytes.data()) - Bytes.data());
+        } else {
+            QVERIFY(EachUtf8PieceOfEditorText(Held, [&Bytes](QByteArrayView Piece) {
+                Bytes += Piece;
+                return true;
+            }));
+        }
         QStringEncoder Utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
         QCOMPARE(Bytes, QByteArray(Utf8.encode(FromEditorText(Held))));
         QCOMPARE(Utf8SizeOfEditorText(Held), Bytes.size());
     }
 
-    // Every byte of the upper half reads as the system's Windows-1251 converter reads it;
-    // 0x98, which the code page leaves unassigned, stays a character of its own (U+0098).
+    void utf8OfEveryMixOfOneAndTwoBytes_data()
+    {
+        QTest::addColumn<bool>("Portably");
+        QTest::newRow("with vector instructions") << false;
+        QTest::newRow("without") << true;
+    }
+
+    // Every mix of units of one byte and of two in a group of eight, wherever the group
+    // begins, is saved as the system's encoder writes it.
+    void utf8OfEveryMixOfOneAndTwoBytes()
+    {
+        QFETCH(bool, Portably);
+        for (int Lead = 0; Lead < 8; ++Lead) {
+            QString Text(Lead, u'b');
+            for (int Mix = 0; Mix < 256; ++Mix) {
+                for (int Unit = 0; Unit < 8; ++Unit) {
+                    Text += (Mix & (1 << Unit)) != 0 ? QChar(0x410 + Unit) : QChar(u'a' + Unit);
+                }
+            }
+            QByteArray Bytes(3 * Text.size(), Qt::Uninitialized);
+            const char* const End = Portably ? Utf8OfEditorTextPortably(Text, Bytes.data())
+                                             : Utf8OfEditorText(Text, Bytes.data());
+            Bytes.truncate(End - Bytes.data());
+            QCOMPARE(Bytes, Text.toUtf8());
+        }
+    }
+
     // Every byte of Windows-1251 is the character the system's converter gives it, and the
     // byte it leaves unassigned (0x98) the C1 control U+0098, so that it saves back as it was.
     void windows1251EveryByte()
