@@ -96,20 +96,35 @@ qint64 WrittenBy(pid_t Process)
     return -1;
 }
 
-// The first write that is not a whole megabyte where one begins, the last excepted, or that
-// does not follow the one before; empty when there is none.
+// How many bytes a save writes at a time: 256 KiB.
+constexpr size_t ChunkBytes = 256 << 10;
+
+// The first write that is not a whole chunk where one begins, the last excepted, or that does
+// not follow the one before; empty when there is none.
 QString WriteApart(const std::vector<std::pair<off_t, size_t>>& Writes)
 {
-    constexpr size_t Megabyte = 1 << 20;
     off_t Next = 0;
     for (std::size_t Each = 0; Each < Writes.size(); ++Each) {
         const auto [At, Size] = Writes[Each];
-        if (At != Next || (Each + 1 < Writes.size() && Size != Megabyte)) {
+        if (At != Next || (Each + 1 < Writes.size() && Size != ChunkBytes)) {
             return QStringLiteral("%1 bytes at %2").arg(Size).arg(At);
         }
         Next = At + off_t(Size);
     }
     return QString();
+}
+
+// A folder in the temporary one that anyone may write, for a child that may have become nobody
+// (ChildProcess::NoMoreThreads); the temporary folder is opened for passing through.
+QString FolderForAnyone(const QTemporaryDir& Folder)
+{
+    const QString Anyone = Folder.filePath("anyone");
+    if (!QFile::setPermissions(Folder.path(), QFileDevice::Permissions(0x7711)) ||
+        !QDir().mkpath(Anyone) ||
+        !QFile::setPermissions(Anyone, QFileDevice::Permissions(0x7777))) {
+        return QStringLiteral("(no folder for anyone)");
+    }
+    return Anyone;
 }
 
 // A text of Cyrillic and Latin whose slices come to bytes that are no multiple of a page.
@@ -298,7 +313,7 @@ private slots:
         QCOMPARE(Entries(SavingFolder()), QStringList());
     }
 
-    void savedInWholeMegabytes_data()
+    void savedInWholeChunks_data()
     {
         QTest::addColumn<TSetup>("Setup");
         QTest::newRow("atomic") << TSetup::OwnFile;
@@ -306,10 +321,10 @@ private slots:
         QTest::newRow("new file") << TSetup::NoFile;
     }
 
-    // A save writes whole megabytes, each where a megabyte of the file begins, however its
+    // A save writes whole chunks of 256 KiB, each where a chunk of the file begins, however its
     // text is sliced: the system keeps a file's cache in pages as large as a write's size and
     // place allow, and syncs many small pages slower.
-    void savedInWholeMegabytes()
+    void savedInWholeChunks()
     {
         QFETCH(TSetup, Setup);
         QTemporaryDir Folder;
@@ -324,8 +339,49 @@ private slots:
             SaveDocument(Memo, Name);
         }
         QCOMPARE(ReadBytes(Name), Text.toUtf8());
-        QCOMPARE(Calls.Writes.size(), std::size_t(Text.toUtf8().size() >> 20) + 1);
+        QCOMPARE(Calls.Writes.size(), std::size_t(Text.toUtf8().size()) / ChunkBytes + 1);
         QCOMPARE(WriteApart(Calls.Writes), QString());
+    }
+
+    void failedSaveOfTheEditorsText_data()
+    {
+        QTest::addColumn<int>("Lines");
+        QTest::addColumn<rlim_t>("Limit");
+        QTest::addColumn<bool>("SecondThread");
+        for (const bool SecondThread : {true, false}) {
+            const char* const Way = SecondThread ? "" : ", without a second thread";
+            QTest::addRow("in the first chunk%s", Way) << 1'000 << rlim_t(16) << SecondThread;
+            QTest::addRow("after many chunks%s", Way) << 100'000 << rlim_t(1 << 20) << SecondThread;
+        }
+    }
+
+    // A save of the editor's text whose write fails midway (a file-size limit) fails, wherever
+    // in the text that happens, and leaves the file as it was and nothing beside it.
+    void failedSaveOfTheEditorsText()
+    {
+        QFETCH(int, Lines);
+        QFETCH(rlim_t, Limit);
+        QFETCH(bool, SecondThread);
+        QTemporaryDir Folder;
+        const QString Anyone = FolderForAnyone(Folder);
+        const QString Name = Anyone + QStringLiteral("/post.bbc");
+        const QString Text = MixedText(Lines);
+        const QString Message = ChildProcess::InChild([&] {
+            if (!SecondThread && !ChildProcess::NoMoreThreads()) {
+                return QStringLiteral("(threads could still be started)");
+            }
+            // Made by whoever saves, so that it is replaced atomically.
+            WriteBytes(Name, OldText);
+            TBBMemo Memo;
+            Memo.ReplaceWholeText(Text);
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit Limits{Limit, Limit};
+            ::setrlimit(RLIMIT_FSIZE, &Limits);
+            return ChildProcess::FailureOf([&] { SaveDocument(Memo, Name); });
+        });
+        QCOMPARE(Message, QStringLiteral("Stream write error"));
+        QCOMPARE(ReadBytes(Name), OldText);
+        QCOMPARE(Entries(Anyone), QStringList{"post.bbc"});
     }
 
     // The file a save replaced is closed, off the saving thread, soon after the save: no
@@ -345,14 +401,11 @@ private slots:
     }
 
     // Where no second thread can be had (the user's limit of processes reached), the text is
-    // encoded and written as it is taken, in whole megabytes, and saved whole, over a file as well.
+    // encoded and written as it is taken, in whole chunks, and saved whole, over a file as well.
     void savedWithoutASecondThread()
     {
         QTemporaryDir Folder;
-        QVERIFY(QFile::setPermissions(Folder.path(), QFileDevice::Permissions(0x7711)));
-        const QString Anyone = Folder.filePath("anyone");
-        QVERIFY(QDir().mkpath(Anyone));
-        QVERIFY(QFile::setPermissions(Anyone, QFileDevice::Permissions(0x7777)));
+        const QString Anyone = FolderForAnyone(Folder);
         const QString Text = MixedText(50'000);
         const QString Outcome = ChildProcess::InChild([&] {
             if (!ChildProcess::NoMoreThreads()) {
