@@ -27,6 +27,9 @@ constexpr qsizetype ChunkBytes = 256 * 1024;
 
 // Room for a chunk and a slice's bytes beyond it: three at most for each character.
 constexpr qsizetype BufferBytes = ChunkBytes + 3 * SliceCharacters;
+// What goes beyond a chunk is carried into the next buffer: less than a chunk, so that a
+// slice's bytes have room after it.
+static_assert(3 * SliceCharacters <= ChunkBytes);
 
 // How many chunks may wait for the writing thread.
 constexpr std::size_t WaitingChunks = 3;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -125,6 +126,21 @@ QString FolderForAnyone(const QTemporaryDir& Folder)
         return QStringLiteral("(no folder for anyone)");
     }
     return Anyone;
+}
+
+// The failure of Save under a file-size limit, as the program meets it (SIGXFSZ ignored); the
+// limit is the soft one, put back afterwards with the signal's handling.
+QString FailureUnderFileSizeLimit(rlim_t Limit, const std::function<void()>& Save)
+{
+    rlimit Before{};
+    ::getrlimit(RLIMIT_FSIZE, &Before);
+    const rlimit Lowered{Limit, Before.rlim_max};
+    const auto Handling = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &Lowered);
+    const QString Failure = ChildProcess::FailureOf(Save);
+    ::setrlimit(RLIMIT_FSIZE, &Before);
+    std::signal(SIGXFSZ, Handling);
+    return Failure;
 }
 
 // A text of Cyrillic and Latin whose slices come to bytes that are no multiple of a page.
@@ -366,18 +382,18 @@ private slots:
         const QString Anyone = FolderForAnyone(Folder);
         const QString Name = Anyone + QStringLiteral("/post.bbc");
         const QString Text = MixedText(Lines);
-        const QString Message = ChildProcess::InChild([&] {
-            if (!SecondThread && !ChildProcess::NoMoreThreads()) {
-                return QStringLiteral("(threads could still be started)");
-            }
+        const auto Save = [&] {
             // Made by whoever saves, so that it is replaced atomically.
             WriteBytes(Name, OldText);
             TBBMemo Memo;
             Memo.ReplaceWholeText(Text);
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit Limits{Limit, Limit};
-            ::setrlimit(RLIMIT_FSIZE, &Limits);
-            return ChildProcess::FailureOf([&] { SaveDocument(Memo, Name); });
+            return FailureUnderFileSizeLimit(Limit, [&] { SaveDocument(Memo, Name); });
+        };
+        // With a second thread, in this process: ThreadSanitizer ends a child that starts one.
+        const QString Message = SecondThread ? Save() : ChildProcess::InChild([&] {
+            return ChildProcess::NoMoreThreads()
+                       ? Save()
+                       : QStringLiteral("(threads could still be started)");
         });
         QCOMPARE(Message, QStringLiteral("Stream write error"));
         QCOMPARE(ReadBytes(Name), OldText);
