@@ -10,10 +10,10 @@
 using TGivePieces = std::function<bool(const std::function<bool(QStringView Piece)>& Add)>;
 
 // Encodes the pieces that Give hands over as EachUtf8PieceOfEditorText does and hands the
-// bytes to Take in order, on a thread of its own, so that taking the text, encoding it and
-// writing it overlap. The thread that gives the pieces (the editor's, the only one that may
-// read it) encodes them into chunks of 256 KiB, which the writing thread hands to Take while
-// the next are made; a few chunks wait at most, in buffers that are used again, so memory
+// bytes to Take in order, in chunks of 256 KiB. The thread that gives the pieces (the
+// editor's, the only one that may read it) encodes them; the first megabyte is handed to Take
+// as it is made, and the rest on a thread of its own, so that taking the text, encoding it and
+// writing it overlap. A few chunks wait at most, in buffers that are used again, so memory
 // stays constant however large the text. Where no thread can be had, each chunk is handed to
 // Take as it is made. Take runs one call at a time; false when Give or Take returned false.
 bool EachUtf8PieceOverlapped(const TGivePieces& Give,

@@ -366,7 +366,9 @@ private slots:
         QTest::addColumn<bool>("SecondThread");
         for (const bool SecondThread : {true, false}) {
             const char* const Way = SecondThread ? "" : ", without a second thread";
+            // The first megabyte is written on the saving thread, the rest on another.
             QTest::addRow("in the first chunk%s", Way) << 1'000 << rlim_t(16) << SecondThread;
+            QTest::addRow("in the last chunk%s", Way) << 25'000 << rlim_t(1 << 20) << SecondThread;
             QTest::addRow("after many chunks%s", Way) << 100'000 << rlim_t(1 << 20) << SecondThread;
         }
     }
