@@ -583,25 +583,24 @@ double KeyToPaint90th(QPlainTextEdit& Editor)
     return Seconds[Seconds.size() * 9 / 10];
 }
 
-// The program with its spelling and its journal, against a bare editor holding the same post.
-void TypingAsAPerson(benchmark::State& State, const QString& Path, bool Bare)
+// The program with its spelling and its journal, and in turns with it a bare editor holding
+// the same post (the counter "floor"), so that the machine's other work weighs on both alike.
+void TypingAsAPersonInTurns(benchmark::State& State, const QString& Path)
 {
-    std::unique_ptr<QPlainTextEdit> Editor;
-    QPlainTextEdit* Typed = nullptr;
-    if (Bare) {
-        Editor = std::make_unique<QPlainTextEdit>();
-        Editor->resize(EditorSize);
-        Editor->setPlainText(ReadAndDecode(Path));
-        WaitUntilExposed(*Editor);
-        Typed = Editor.get();
-    } else {
-        Typed = &FormWith(Path, true, true).Memo();
-    }
-    CaretInLastParagraph(*Typed);
+    QPlainTextEdit Bare;
+    Bare.resize(EditorSize);
+    Bare.setPlainText(ReadAndDecode(Path));
+    WaitUntilExposed(Bare);
+    TBBMemo& Program = FormWith(Path, true, true).Memo();
+    CaretInLastParagraph(Program);
+    CaretInLastParagraph(Bare);
     SettleUntilIdle();
+    double FloorMilliseconds = 0;
     for (auto _ : State) {
-        State.SetIterationTime(KeyToPaint90th(*Typed));
+        State.SetIterationTime(KeyToPaint90th(Program));
+        FloorMilliseconds += KeyToPaint90th(Bare) * 1e3;
     }
+    ReportFloor(State, FloorMilliseconds);
 }
 
 // Page Down pressed in the post, with the spelling checked or not: the caret and the view
@@ -1020,10 +1019,8 @@ int main(int argc, char* argv[])
     }
     Register(Name("keystroke journaled", Typed.Name), 200, KeystrokeJournaledInTurns,
              PostFile(Typed));
-    RegisterManual(Name("typing as a person", Typed.Name), 1, TypingAsAPerson, PostFile(Typed),
-                   false);
-    RegisterManual(Name("typing as a person floor", Typed.Name), 1, TypingAsAPerson,
-                   PostFile(Typed), true);
+    RegisterManual(Name("typing as a person", Typed.Name), 1, TypingAsAPersonInTurns,
+                   PostFile(Typed));
     Register(Name("keystroke floor", Typed.Name), 200, KeystrokeFloor, PostFile(Typed));
     Register(Name("scroll a page floor", Scrolled.Name), 20, ScrollFloor,
              RussianPostFile(Scrolled));
@@ -1129,9 +1126,10 @@ int main(int argc, char* argv[])
                         " without spaces, against 2% of a core",
                     Ms(Name("idle", Unbroken.Name)), 2, 1.0, "%"});
     Rows.push_back({std::string("key to its paint, keys 80 ms apart in a post of ") + Typed.Name +
-                        " with spelling and the journal, 90th percentile, against a bare editor",
+                        " with spelling and the journal, 90th percentile, against a bare editor,"
+                        " in turns",
                     Ms(Name("typing as a person", Typed.Name)),
-                    Ms(Name("typing as a person floor", Typed.Name)), 1.3, "ms"});
+                    Ms(Name("typing as a person", Typed.Name) + " floor"), 1.3, "ms"});
     Rows.push_back(
         {std::string("keystroke in a post of ") + Typed.Name + ", journaling against not, in turns",
          Ms(Name("keystroke journaled", Typed.Name)),
