@@ -59,14 +59,11 @@ bool EachSlice(QStringView Piece, const std::function<bool(QStringView Slice)>& 
     return true;
 }
 
-// A buffer for a chunk and a slice beyond it.
-QByteArray NewBuffer() { return QByteArray(BufferBytes, Qt::Uninitialized); }
-
 // Where the encoded chunks go to be written, and where the buffers to fill come from.
 class TChunkSink {
 public:
     virtual ~TChunkSink() = default;
-    // A buffer of BufferBytes to fill.
+    // A buffer written before, to fill again, or none yet.
     virtual QByteArray Empty() = 0;
     // Takes a chunk to be written; false once the writing has failed.
     virtual bool Put(QByteArray Chunk) = 0;
@@ -77,7 +74,7 @@ public:
 // begins.
 class TChunks {
 public:
-    explicit TChunks(TChunkSink& Sink) : FSink(Sink), FBytes(Sink.Empty()) {}
+    explicit TChunks(TChunkSink& Sink) : FSink(Sink), FBytes(Buffer()) {}
 
     bool Encode(QStringView Slice)
     {
@@ -93,10 +90,17 @@ public:
     }
 
 private:
+    // A buffer from the sink, with room for a chunk and a slice's bytes beyond it.
+    QByteArray Buffer()
+    {
+        QByteArray Bytes = FSink.Empty();
+        Bytes.resize(BufferBytes);
+        return Bytes;
+    }
+
     bool PutChunk()
     {
-        QByteArray Next = FSink.Empty();
-        Next.resize(BufferBytes);
+        QByteArray Next = Buffer();
         FFilled -= ChunkBytes;
         std::memcpy(Next.data(), FBytes.constData() + ChunkBytes, size_t(FFilled));
         FBytes.truncate(ChunkBytes);
@@ -125,7 +129,7 @@ class TChunksInTurn : public TChunkSink {
 public:
     explicit TChunksInTurn(const TTakeBytes& Take) : FTake(Take) {}
 
-    QByteArray Empty() override { return FSpare.isNull() ? NewBuffer() : std::move(FSpare); }
+    QByteArray Empty() override { return std::exchange(FSpare, {}); }
 
     bool Put(QByteArray Chunk) override
     {
@@ -158,13 +162,11 @@ public:
         return true;
     }
 
-    // A buffer written from before, or a new one.
     QByteArray Empty() override
     {
-        std::unique_lock Held(FLock);
+        const std::lock_guard Held(FLock);
         if (FWritten.empty()) {
-            Held.unlock();
-            return NewBuffer();
+            return {};
         }
         QByteArray Buffer = std::move(FWritten.back());
         FWritten.pop_back();
