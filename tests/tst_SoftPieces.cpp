@@ -154,6 +154,29 @@ private slots:
         delete Whole;
     }
 
+    // Where a paragraph of a real piece's length is cut: its last tenth is wider than the
+    // characters the boundary rules look at, so a cluster can cover the end of the tenth.
+    void pieceEnds_data()
+    {
+        QTest::addColumn<QString>("Paragraph");
+        QTest::addColumn<int>("End");
+        const QString Marks = Repeated(u"\u0301", 300);
+        QTest::newRow("after the last space")
+            << Repeated(u"a", 950) + u' ' + Repeated(u"a", 100) << 951;
+        QTest::newRow("no space: the last cluster's end") << Repeated(u"\U0001F600", 1100) << 1000;
+        QTest::newRow("a cluster over the tenth's end: before it")
+            << Repeated(u"a", 920) + u'e' + Marks << 920;
+        QTest::newRow("a cluster over the whole tenth: at the limit")
+            << Repeated(u"a", 800) + u'e' + Marks << 1000;
+    }
+
+    void pieceEnds()
+    {
+        QFETCH(QString, Paragraph);
+        QFETCH(int, End);
+        QCOMPARE(PieceEnd(Paragraph, 1000), End);
+    }
+
     void readingsGiveTheWholeParagraph_data() { AddTexts(); }
     void readingsGiveTheWholeParagraph()
     {

@@ -39,6 +39,19 @@ qsizetype LastBoundary(QStringView Paragraph, QTextBoundaryFinder::BoundaryType 
     }
     return Spaced && LastSpaced > 0 ? LastSpaced : Last;
 }
+
+// The last boundary of a grapheme cluster from Lowest to Most, or -1. Clusters are short, so
+// the characters just before Most are searched first, and the rest of the range only when
+// they are all one cluster: a line without spaces is cut about 120 times a megabyte.
+qsizetype LastCluster(QStringView Paragraph, qsizetype Lowest, qsizetype Most)
+{
+    const qsizetype Near = std::max(Lowest, Most - Context);
+    const qsizetype Last =
+        LastBoundary(Paragraph, QTextBoundaryFinder::Grapheme, Near, Most, false);
+    return Last > 0 || Near == Lowest
+               ? Last
+               : LastBoundary(Paragraph, QTextBoundaryFinder::Grapheme, Lowest, Near, false);
+}
 }  // namespace
 
 qsizetype PieceEnd(QStringView Paragraph, qsizetype Most)
@@ -52,9 +65,7 @@ qsizetype PieceEnd(QStringView Paragraph, qsizetype Most)
         Line > 0) {
         return Line;
     }
-    if (const qsizetype Grapheme =
-            LastBoundary(Paragraph, QTextBoundaryFinder::Grapheme, Lowest, Most, false);
-        Grapheme > 0) {
+    if (const qsizetype Grapheme = LastCluster(Paragraph, Lowest, Most); Grapheme > 0) {
         return Grapheme;
     }
     // One cluster longer than the tenth (thousands of combining marks): it is cut, but never
