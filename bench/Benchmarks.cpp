@@ -58,6 +58,11 @@ constexpr TSize AllSizes[] = {{"10KB", 10'000, 20},
                               {"10MB", 10'000'000, 4},
                               {"100MB", 100'000'000, 1}};
 constexpr int CommandIterations = 60;
+// Opening a long line and as many bytes of lines, one after the other: six of each keep the
+// ratio steady where one of each (about 15 ms) moved it by a fifth from run to run.
+constexpr int OpensInTurns = 6;
+// Opening 5 MB of lines after the 5 MB line, and after the same lines: about 50 ms each.
+constexpr int OpensAfterALine = 3;
 // Saving is quick beside opening and a disk's sync varies from one to the next: five times
 // the opening's iterations keep the saving rows' ratios steady from run to run.
 constexpr int SaveRounds = 5;
@@ -307,6 +312,69 @@ void OpenCommand(benchmark::State& State, const QString& Path, bool OverText)
     }
 }
 
+// Reports the milliseconds of a floor timed in turns with the benchmark, over all of its
+// iterations, as the counter "floor", which the table pairs with the benchmark's own time.
+void ReportFloor(benchmark::State& State, double TotalMilliseconds)
+{
+    State.counters["floor"] =
+        benchmark::Counter(TotalMilliseconds, benchmark::Counter::kAvgIterations);
+}
+
+// Opening the post, and in turns with it another of as many bytes in the same window (the
+// counter "floor"), so that the machine's other work weighs on both alike.
+void OpenInTurns(benchmark::State& State, const QString& Path, const QString& FloorPath)
+{
+    const std::unique_ptr<TMainForm> Form = ShownForm(false);
+    double FloorMilliseconds = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        Form->Memo().ReplaceWholeText(QString());
+        SettleUntilIdle();
+        State.ResumeTiming();
+        LoadDocument(Form->Memo(), Path);
+        SettleUntilIdle();
+        State.PauseTiming();
+        Form->Memo().ReplaceWholeText(QString());
+        SettleUntilIdle();
+        QElapsedTimer Clock;
+        Clock.start();
+        LoadDocument(Form->Memo(), FloorPath);
+        SettleUntilIdle();
+        FloorMilliseconds += double(Clock.nsecsElapsed()) / 1e6;
+        State.ResumeTiming();
+    }
+    ReportFloor(State, FloorMilliseconds);
+}
+
+// Opening the post into a window emptied after it held Before, and in turns with it into a
+// window that never held Before, emptied after it held the post (the counter "floor"): what a
+// window held before must cost the next post nothing.
+void OpenAfter(benchmark::State& State, const QString& Path, const QString& Before)
+{
+    const std::unique_ptr<TMainForm> Form = ShownForm(false);
+    const std::unique_ptr<TMainForm> Floor = ShownForm(false);
+    double FloorMilliseconds = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        LoadDocument(Form->Memo(), Before);
+        Form->Memo().ReplaceWholeText(QString());
+        SettleUntilIdle();
+        State.ResumeTiming();
+        LoadDocument(Form->Memo(), Path);
+        SettleUntilIdle();
+        State.PauseTiming();
+        Floor->Memo().ReplaceWholeText(QString());
+        SettleUntilIdle();
+        QElapsedTimer Clock;
+        Clock.start();
+        LoadDocument(Floor->Memo(), Path);
+        SettleUntilIdle();
+        FloorMilliseconds += double(Clock.nsecsElapsed()) / 1e6;
+        State.ResumeTiming();
+    }
+    ReportFloor(State, FloorMilliseconds);
+}
+
 void OpenFloor(benchmark::State& State, const QString& Path, bool OverText)
 {
     QPlainTextEdit Editor;
@@ -377,14 +445,6 @@ void CaretInLastParagraph(QPlainTextEdit& Editor)
     QTextCursor Cursor = Editor.textCursor();
     Cursor.setPosition(Paragraph.position() + Paragraph.length() - 1);
     Editor.setTextCursor(Cursor);
-}
-
-// Reports the milliseconds of a floor timed in turns with the benchmark, over all of its
-// iterations, as the counter "floor", which the table pairs with the benchmark's own time.
-void ReportFloor(benchmark::State& State, double TotalMilliseconds)
-{
-    State.counters["floor"] =
-        benchmark::Counter(TotalMilliseconds, benchmark::Counter::kAvgIterations);
 }
 
 // The keys typed: a word and the space after it, over and over.
@@ -1003,9 +1063,12 @@ int main(int argc, char* argv[])
                  UnbrokenLineFile(Size), false);
         Register(Name("open an unbroken line floor", Size.Name), Size.Iterations, OpenUnbrokenFloor,
                  UnbrokenLineFile(Size));
-        Register(Name("open lines", Size.Name), Size.Iterations, OpenCommand, PostFile(Size),
-                 false);
+        Register(Name("open an unbroken line in turns", Size.Name), OpensInTurns, OpenInTurns,
+                 UnbrokenLineFile(Size), PostFile(Size));
     }
+    const TSize& LongestLine = UnbrokenSizes.back();
+    Register(Name("open lines after a line", LongestLine.Name), OpensAfterALine, OpenAfter,
+             PostFile(LongestLine), UnbrokenLineFile(LongestLine));
     const TSize& Typed = Quick ? Smallest : AllSizes[2];
     const TSize& Scrolled = Quick ? Smallest : AllSizes[3];
     for (const bool Spelling : {true, false}) {
@@ -1072,11 +1135,16 @@ int main(int argc, char* argv[])
                         Ms(Name("open an unbroken line", Size.Name)),
                         Ms(Name("open an unbroken line floor", Size.Name)), 1.3, "ms"});
         // Held as pieces, the line should open as the same bytes of ordinary lines do.
+        const std::string InTurns = Name("open an unbroken line in turns", Size.Name);
         Rows.push_back({std::string("open a line of ") + Size.Name +
-                            " without spaces, against opening " + Size.Name + " of lines",
-                        Ms(Name("open an unbroken line", Size.Name)),
-                        Ms(Name("open lines", Size.Name)), 1.3, "ms"});
+                            " without spaces, against opening " + Size.Name + " of lines, in turns",
+                        Ms(InTurns), Ms(InTurns + " floor"), 1.3, "ms"});
     }
+    const std::string After = Name("open lines after a line", LongestLine.Name);
+    Rows.push_back({std::string("open ") + LongestLine.Name + " of lines after a line of " +
+                        LongestLine.Name +
+                        " without spaces, against a window that never held the line, in turns",
+                    Ms(After), Ms(After + " floor"), 1.3, "ms"});
     for (const TSize& Size : Sizes) {
         Rows.push_back({std::string("open ") + Size.Name + " over a text of that size",
                         Ms(Name("open over a text", Size.Name)),

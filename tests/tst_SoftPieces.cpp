@@ -371,6 +371,31 @@ private slots:
 
     // Cuts and joins happen inside the edit's own step of undo; undo and redo bring back
     // the pieces as they were.
+    // Hundreds of cuts gone at once: the document's set of cursors is fitted to the few left,
+    // which go on following the text, and cuts made afterwards follow it too.
+    void manyCutsGoneAtOnce()
+    {
+        const QString Line = Repeated(u"abcdefghij", 300 * Piece);
+        for (TBBMemo* Editor : {Memo, Whole}) {
+            Editor->ReplaceWholeText(Line);
+            Editor->setFocus();
+            Press(Editor, QKeySequence(QKeySequence::SelectAll));
+            QTest::keyClick(Editor, Qt::Key_Delete);
+            for (const Qt::Key Key : {Qt::Key_X, Qt::Key_Y, Qt::Key_Home, Qt::Key_Z}) {
+                QTest::keyClick(Editor, Key);
+            }
+        }
+        QCOMPARE(Get(*Memo), Get(*Whole));
+        QCOMPARE(Memo->WholeText(), QStringLiteral("zxy"));
+        for (TBBMemo* Editor : {Memo, Whole}) {
+            Editor->textCursor().insertText(Line);
+            QTest::keyClick(Editor, Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClick(Editor, Qt::Key_Q);
+        }
+        QCOMPARE(Get(*Memo), Get(*Whole));
+        QVERIFY(Memo->document()->blockCount() > 250);
+    }
+
     void undoRedoOverCutsAndJoins()
     {
         const QString Words = Repeated(u"word longer shorter a ", 10 * Piece);

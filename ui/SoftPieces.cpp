@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "DocumentCursors.h"
 #include "EditorText.h"
 
 namespace {
@@ -185,6 +186,12 @@ int TSoftPieces::ParagraphLength(const QTextBlock& Block, int Most)
     return Length;
 }
 
+void TSoftPieces::Clear()
+{
+    FCuts.clear();
+    FitDocumentCursors(*FDocument);
+}
+
 void TSoftPieces::FollowLoaded(const std::vector<qsizetype>& Cuts)
 {
     FCuts.clear();
@@ -222,6 +229,7 @@ void TSoftPieces::RemoveCut(int Position)
         ++To;
     }
     FCuts.erase(From, To);
+    FitDocumentCursors(*FDocument);
 }
 
 void TSoftPieces::FollowChange(int From, int Added)
@@ -252,6 +260,7 @@ void TSoftPieces::DropStaleCuts(int From, int To)
             ++Cut;
         }
     }
+    FitDocumentCursors(*FDocument);
 }
 
 void TSoftPieces::Cut(const QTextBlock& Block)

@@ -61,7 +61,7 @@ public:
     static int ParagraphLength(const QTextBlock& Block, int Most);
 
     // Forgets every soft separator (before the document is emptied).
-    void Clear() { FCuts.clear(); }
+    void Clear();
     // Follows the pieces that a text made at its cuts (PieceCuts) holds, once loaded.
     void FollowLoaded(const std::vector<qsizetype>& Cuts);
     // Follows a change of the document: soft separators removed and restored (by undo and
