@@ -369,8 +369,6 @@ private slots:
         QCOMPARE(Memo->WholeText(), Text);
     }
 
-    // Cuts and joins happen inside the edit's own step of undo; undo and redo bring back
-    // the pieces as they were.
     // Hundreds of cuts gone at once: the document's set of cursors is fitted to the few left,
     // which go on following the text, and cuts made afterwards follow it too.
     void manyCutsGoneAtOnce()
@@ -396,6 +394,8 @@ private slots:
         QVERIFY(Memo->document()->blockCount() > 250);
     }
 
+    // Cuts and joins happen inside the edit's own step of undo; undo and redo bring back
+    // the pieces as they were.
     void undoRedoOverCutsAndJoins()
     {
         const QString Words = Repeated(u"word longer shorter a ", 10 * Piece);
