@@ -320,25 +320,29 @@ void ReportFloor(benchmark::State& State, double TotalMilliseconds)
         benchmark::Counter(TotalMilliseconds, benchmark::Counter::kAvgIterations);
 }
 
-// Opening the post, and in turns with it another of as many bytes in the same window (the
-// counter "floor"), so that the machine's other work weighs on both alike.
-void OpenInTurns(benchmark::State& State, const QString& Path, const QString& FloorPath)
+// Opens Path in Form and, in turns with it, FloorPath in FloorForm (the counter "floor"), each
+// into its window emptied just before, so that the machine's other work weighs on both alike.
+// Before, where given, is opened in Form first, off the clock.
+void OpenEachInTurns(benchmark::State& State, TMainForm& Form, const QString& Path,
+                     TMainForm& FloorForm, const QString& FloorPath, const QString& Before = {})
 {
-    const std::unique_ptr<TMainForm> Form = ShownForm(false);
     double FloorMilliseconds = 0;
     for (auto _ : State) {
         State.PauseTiming();
-        Form->Memo().ReplaceWholeText(QString());
+        if (!Before.isEmpty()) {
+            LoadDocument(Form.Memo(), Before);
+        }
+        Form.Memo().ReplaceWholeText(QString());
         SettleUntilIdle();
         State.ResumeTiming();
-        LoadDocument(Form->Memo(), Path);
+        LoadDocument(Form.Memo(), Path);
         SettleUntilIdle();
         State.PauseTiming();
-        Form->Memo().ReplaceWholeText(QString());
+        FloorForm.Memo().ReplaceWholeText(QString());
         SettleUntilIdle();
         QElapsedTimer Clock;
         Clock.start();
-        LoadDocument(Form->Memo(), FloorPath);
+        LoadDocument(FloorForm.Memo(), FloorPath);
         SettleUntilIdle();
         FloorMilliseconds += double(Clock.nsecsElapsed()) / 1e6;
         State.ResumeTiming();
@@ -346,33 +350,20 @@ void OpenInTurns(benchmark::State& State, const QString& Path, const QString& Fl
     ReportFloor(State, FloorMilliseconds);
 }
 
+// Opening the post, and in turns with it another of as many bytes in the same window.
+void OpenInTurns(benchmark::State& State, const QString& Path, const QString& FloorPath)
+{
+    const std::unique_ptr<TMainForm> Form = ShownForm(false);
+    OpenEachInTurns(State, *Form, Path, *Form, FloorPath);
+}
+
 // Opening the post into a window emptied after it held Before, and in turns with it into a
-// window that never held Before, emptied after it held the post (the counter "floor"): what a
-// window held before must cost the next post nothing.
+// window that never held Before: what a window held before must cost the next post nothing.
 void OpenAfter(benchmark::State& State, const QString& Path, const QString& Before)
 {
     const std::unique_ptr<TMainForm> Form = ShownForm(false);
     const std::unique_ptr<TMainForm> Floor = ShownForm(false);
-    double FloorMilliseconds = 0;
-    for (auto _ : State) {
-        State.PauseTiming();
-        LoadDocument(Form->Memo(), Before);
-        Form->Memo().ReplaceWholeText(QString());
-        SettleUntilIdle();
-        State.ResumeTiming();
-        LoadDocument(Form->Memo(), Path);
-        SettleUntilIdle();
-        State.PauseTiming();
-        Floor->Memo().ReplaceWholeText(QString());
-        SettleUntilIdle();
-        QElapsedTimer Clock;
-        Clock.start();
-        LoadDocument(Floor->Memo(), Path);
-        SettleUntilIdle();
-        FloorMilliseconds += double(Clock.nsecsElapsed()) / 1e6;
-        State.ResumeTiming();
-    }
-    ReportFloor(State, FloorMilliseconds);
+    OpenEachInTurns(State, *Form, Path, *Floor, Path, Before);
 }
 
 void OpenFloor(benchmark::State& State, const QString& Path, bool OverText)
