@@ -61,7 +61,8 @@ constexpr int CommandIterations = 60;
 // Opening a long line and as many bytes of lines, one after the other: six of each keep the
 // ratio steady where one of each (about 15 ms) moved it by a fifth from run to run.
 constexpr int OpensInTurns = 6;
-// Opening 5 MB of lines after the 5 MB line, and after the same lines: about 50 ms each.
+// Opening 5 MB of lines after the 5 MB line, and in a window that never held it: about 50 ms
+// each.
 constexpr int OpensAfterALine = 3;
 // Saving is quick beside opening and a disk's sync varies from one to the next: five times
 // the opening's iterations keep the saving rows' ratios steady from run to run.
