@@ -1,19 +1,27 @@
 // Framing and line mode on any text, selection (either direction) and editor width, checked
 // against what they must do: framing puts the tags around the selected characters, line
 // mode puts the line and a line break at the start of the row that holds the selection's
-// later end, as the real layout reports the rows.
+// later end, as the real layout reports the rows. Keys after the text (past a 0xFF byte) are
+// then pressed in the editor and in one holding its paragraphs whole, which must agree.
 
 #include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "BBMemo.h"
+#include "EditingKeys.h"
 #include "EditorState.h"
 #include "Framing.h"
 
 namespace {
 TBBMemo* Memo = nullptr;
+TBBMemo* Whole = nullptr;
+// Where the text ends and the keys begin.
+constexpr uint8_t KeysFollow = 0xFF;
 QString FramedText;
 
 const QString Alphabet = QStringLiteral("ab cd\t\r\nЖ\u00A0xyz  ");
@@ -33,6 +41,39 @@ qsizetype RowStartOf(int Position)
     }
     return CrLfOffset(Start);
 }
+
+bool SameEnds()
+{
+    const QTextCursor Pieces = Memo->textCursor();
+    const QTextCursor Held = Whole->textCursor();
+    return Memo->OffsetAt(Pieces.anchor()) == Whole->OffsetAt(Held.anchor()) &&
+           Memo->OffsetAt(Pieces.position()) == Whole->OffsetAt(Held.position());
+}
+
+// Presses the keys in both editors from the state the command left; undo and redo in the
+// editor with pieces alone, the other one then set to what they gave.
+void PressKeys(const uint8_t* Keys, size_t Count)
+{
+    Whole->resize(Memo->size());
+    EditorState::Set(*Whole, EditorState::Get(*Memo));
+    const qsizetype Choices = EditingKeys::Editing.size() + EditingKeys::UndoRedo.size();
+    for (size_t I = 0; I < Count; ++I) {
+        const qsizetype Choice = Keys[I] % Choices;
+        const QKeyCombination Key =
+            Choice < EditingKeys::Editing.size()
+                ? EditingKeys::Editing[Choice]
+                : EditingKeys::UndoRedo[Choice - EditingKeys::Editing.size()];
+        QTest::keyClick(Memo, Key.key(), Key.keyboardModifiers());
+        if (EditingKeys::IsUndoOrRedo(Key)) {
+            EditorState::Set(*Whole, EditorState::Get(*Memo));
+            continue;
+        }
+        QTest::keyClick(Whole, Key.key(), Key.keyboardModifiers());
+        if (Memo->WholeText() != Whole->WholeText() || !SameEnds()) {
+            std::abort();
+        }
+    }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -43,6 +84,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Pieces of a few characters, so that the fuzzer's short texts have long paragraphs.
     Memo->SetPieceLength(16);
     Memo->show();
+    Whole = new TBBMemo;
+    Whole->SetPieceLength(1 << 28);
+    Whole->show();
+    QApplication::clipboard()->setText(QStringLiteral("xy z\nw"));
     return 0;
 }
 
@@ -58,9 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     }
     std::memcpy(&Header, Data, sizeof Header);
     QString Text;
-    for (size_t I = sizeof Header; I < Size; ++I) {
+    size_t I = sizeof Header;
+    for (; I < Size && Data[I] != KeysFollow; ++I) {
         Text += Alphabet[Data[I] % Alphabet.size()];
     }
+    const size_t KeysFrom = std::min(I + 1, Size);
     Memo->resize(60 + Header.Width % 600, 300);
     Memo->RestoreWholeText(Text);
     const int Length = Memo->document()->characterCount() - 1;
@@ -99,5 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         CrLfOffset(After.position()) != ExpectedCaret) {
         std::abort();
     }
+    PressKeys(Data + KeysFrom, Size - KeysFrom);
     return 0;
 }

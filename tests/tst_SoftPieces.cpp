@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -17,6 +18,7 @@
 #include "Accessibility.h"
 #include "BBMemo.h"
 #include "DocumentFiles.h"
+#include "EditingKeys.h"
 #include "EditorState.h"
 #include "EditorText.h"
 #include "SoftPieces.h"
@@ -85,9 +87,9 @@ std::pair<int, int> Ends(const TBBMemo& Editor)
 }
 
 // The text's offset (in the editor's form) of the first cut.
-int FirstCut(const QString& Text)
+int FirstCut(const QString& Text, int Most = Piece)
 {
-    const std::vector<qsizetype> Cuts = PieceCuts(ToEditorText(Text), Piece);
+    const std::vector<qsizetype> Cuts = PieceCuts(ToEditorText(Text), Most);
     return Cuts.empty() ? -1 : int(Cuts.front());
 }
 
@@ -135,6 +137,41 @@ private:
     {
         for (int Each = 0; Each < Keys.count(); ++Each) {
             QTest::keyClick(Editor, Keys[Each].key(), Keys[Each].keyboardModifiers());
+        }
+    }
+
+    // Presses random keys in both editors, Memo's pieces of PieceLength characters, and
+    // compares them after each key. Undo and redo go to Memo alone: its steps end where a cut
+    // is made, so it must give a text the two had, and Whole is set to it.
+    void PressRandomKeys(int PieceLength, const QList<QKeyCombination>& More, quint32 Seeds)
+    {
+        Memo->SetPieceLength(PieceLength);
+        QList<QKeyCombination> Keys = EditingKeys::Editing;
+        Keys += More;
+        for (quint32 Seed = 1; Seed <= Seeds; ++Seed) {
+            QRandomGenerator Random(Seed);
+            const QString Start = Repeated(u"ab cd.ef ", Random.bounded(20, 120) * PieceLength / 8);
+            EditorState::Set(*Memo, Start + EditorState::Caret);
+            EditorState::Set(*Whole, Start + EditorState::Caret);
+            QApplication::clipboard()->setText(QStringLiteral("xy z\nw"));
+            QStringList Pressed;
+            QSet<QString> Passed{Start};
+            for (int Step = 0; Step < 80; ++Step) {
+                const QKeyCombination Key = Keys[Random.bounded(int(Keys.size()))];
+                Pressed << QKeySequence(Key).toString();
+                const QString Where =
+                    QStringLiteral("seed %1: %2").arg(Seed).arg(Pressed.join(u' '));
+                QTest::keyClick(Memo, Key.key(), Key.keyboardModifiers());
+                if (EditingKeys::IsUndoOrRedo(Key)) {
+                    QVERIFY2(Passed.contains(Memo->WholeText()), qPrintable(Where));
+                    EditorState::Set(*Whole, Get(*Memo));
+                    continue;
+                }
+                QTest::keyClick(Whole, Key.key(), Key.keyboardModifiers());
+                QVERIFY2(Memo->WholeText() == Whole->WholeText(), qPrintable(Where));
+                QVERIFY2(Ends(*Memo) == Ends(*Whole), qPrintable(Where));
+                Passed.insert(Memo->WholeText());
+            }
         }
     }
 
@@ -450,53 +487,58 @@ private slots:
         QCOMPARE(Memo->ParagraphCount(), 2);
     }
 
-    // Random keys in both editors, pieces of eight characters against paragraphs held whole:
-    // after every key the same text, caret and anchor (undo is left out, whose steps end
-    // where a cut is made).
-    void randomKeys()
+    // Keys at a cut of a paragraph of the real piece length, where Qt's own key handling lays
+    // out rows of several pieces: a selection across the cut replaced by Enter, then typed
+    // over, and undone.
+    void keysAcrossARealCut_data()
     {
-        Memo->SetPieceLength(8);
-        const QList<QKeyCombination> Keys{
-            Qt::Key_A,
-            Qt::Key_B,
-            Qt::Key_Space,
-            Qt::Key_Period,
-            Qt::Key_Return,
-            Qt::Key_Backspace,
-            Qt::Key_Delete,
-            Qt::Key_Left,
-            Qt::Key_Right,
-            Qt::SHIFT | Qt::Key_Left,
-            Qt::SHIFT | Qt::Key_Right,
-            Qt::CTRL | Qt::Key_Left,
-            Qt::CTRL | Qt::Key_Right,
-            Qt::CTRL | Qt::SHIFT | Qt::Key_Right,
-            Qt::CTRL | Qt::SHIFT | Qt::Key_Left,
-            Qt::Key_Tab,
-            Qt::CTRL | Qt::Key_Backspace,
-            Qt::CTRL | Qt::Key_Delete,
-            Qt::CTRL | Qt::Key_X,
-            Qt::CTRL | Qt::Key_V,
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<QString>("Keys");
+        const int Real = TSoftPieces(nullptr).Length();
+        const QString Across = QStringLiteral("Shift+Right ").repeated(8);
+        const QList<std::pair<const char*, QString>> Texts{
+            {"words", Repeated(u"word longer shorter a ", 10'204)},
+            {"spaceless", Repeated(u"abcdefghij", 10'204)},
         };
-        for (quint32 Seed = 1; Seed <= 1200; ++Seed) {
-            QRandomGenerator Random(Seed);
-            const QString Start = Repeated(u"ab cd.ef ", Random.bounded(20, 120));
-            EditorState::Set(*Memo, Start + EditorState::Caret);
-            EditorState::Set(*Whole, Start + EditorState::Caret);
-            QApplication::clipboard()->setText(QStringLiteral("xy z\nw"));
-            QStringList Pressed;
-            for (int Step = 0; Step < 80; ++Step) {
-                const QKeyCombination Key = Keys[Random.bounded(int(Keys.size()))];
-                Pressed << QKeySequence(Key).toString();
-                QTest::keyClick(Memo, Key.key(), Key.keyboardModifiers());
-                QTest::keyClick(Whole, Key.key(), Key.keyboardModifiers());
-                const QString Where =
-                    QStringLiteral("seed %1: %2").arg(Seed).arg(Pressed.join(u' '));
-                QVERIFY2(Memo->WholeText() == Whole->WholeText(), qPrintable(Where));
-                QVERIFY2(Ends(*Memo) == Ends(*Whole), qPrintable(Where));
+        const QList<std::pair<const char*, QString>> Keys{
+            {"Enter Shift+Left x", Across + QStringLiteral("Return Shift+Left X")},
+            {"Enter Backspace x", Across + QStringLiteral("Return Backspace X")},
+            {"x Enter Ctrl+Z", Across + QStringLiteral("X Return Ctrl+Z Ctrl+Z Ctrl+Shift+Z")},
+        };
+        for (const auto& [TextName, Text] : Texts) {
+            const int At = CrLfOffsetOf(Text, FirstCut(Text, Real)) - 2;
+            for (const auto& [KeysName, Sequence] : Keys) {
+                QTest::addRow("%s, %s", TextName, KeysName)
+                    << QString(Text).insert(At, EditorState::Caret) << Sequence;
             }
         }
     }
+
+    void keysAcrossARealCut()
+    {
+        QFETCH(QString, Text);
+        QFETCH(QString, Keys);
+        Memo->SetPieceLength(TSoftPieces(nullptr).Length());
+        EditorState::Set(*Memo, Text);
+        EditorState::Set(*Whole, Text);
+        QVERIFY(Memo->document()->blockCount() > 1);
+        for (const QString& Key : Keys.split(u' ')) {
+            Press(Memo, QKeySequence(Key));
+            Press(Whole, QKeySequence(Key));
+            QCOMPARE(Get(*Memo), Get(*Whole));
+        }
+    }
+
+    // Random keys in both editors, pieces of eight characters against paragraphs held whole:
+    // after every key the same text, caret and anchor (undo is left out, whose steps end
+    // where a cut is made).
+    void randomKeys() { PressRandomKeys(8, {}, 1200); }
+
+    // The same with pieces of several rows each, where Qt's own key handling lays out rows
+    // of a piece inside the step that settles it, and with undo and redo: each text that undo
+    // or redo gives is one the editors passed through, and the editor holding paragraphs
+    // whole goes on from it. (Keys that move by rows are left out: a piece begins a row.)
+    void randomKeysOverRowsOfPieces() { PressRandomKeys(256, EditingKeys::UndoRedo, 150); }
 
     // A piece's first row is a display row of its own: the commands count it, and a line
     // inserted in front of it goes in at that text position as a paragraph of its own.

@@ -50,8 +50,22 @@ bool TMemoLayout::NeedsLayoutAnywhere(const QTextBlock& Block)
            HasLongUnbrokenRun(Block);
 }
 
+bool TMemoLayout::RowsOutlived(const QTextBlock& Block)
+{
+    const QTextLayout* Layout = Block.layout();
+    const int Rows = Layout->lineCount();
+    if (Rows == 0) {
+        return false;
+    }
+    const QTextLine Last = Layout->lineAt(Rows - 1);
+    return Last.textStart() + Last.textLength() != Block.length() - 1;
+}
+
 QRectF TMemoLayout::blockBoundingRect(const QTextBlock& Block) const
 {
+    if (Block.isValid() && RowsOutlived(Block)) {
+        Block.layout()->clearLayout();
+    }
     if (NeedsLayoutAnywhere(Block)) {
         WithWrapAnywhere([&] { QPlainTextDocumentLayout::blockBoundingRect(Block); });
     }

@@ -29,6 +29,11 @@ protected:
     void documentChanged(int From, int CharsRemoved, int CharsAdded) override;
 
 private:
+    // True when the paragraph's rows were laid out for a text it no longer has. Inside a step
+    // of undo the document tells the layout of a change only when the step ends, and Qt's own
+    // key handling asks for the caret's row before that: a paragraph joined to the next one
+    // keeps the rows of its first part, and a position past them has no row (a crash).
+    static bool RowsOutlived(const QTextBlock& Block);
     // True when the paragraph has a long unbroken run and is not laid out yet.
     static bool NeedsLayoutAnywhere(const QTextBlock& Block);
     // Runs Layout with the document's wrap mode set to WrapAnywhere for that time.
