@@ -61,6 +61,7 @@ int RunTagsmith(int argc, char* argv[])
     // makes Qt's plain-text layout give every paragraph a layout object of its own, about a
     // hundred megabytes for a post of a hundred.
     RestoreAndTell(MainForm, Journal);
+    TellJournalWrites(MainForm, Journal);
     MainForm.activateWindow();
     // The dictionaries load on another thread once the window is on the screen: loading
     // them beside its making would slow its showing by a third. The application's icon (a

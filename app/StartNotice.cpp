@@ -49,3 +49,14 @@ void TellWordsLeftAlone(TMainForm& Form, const TPersonalDictionary& Personal)
                                .arg(QDir::toNativeSeparators(Personal.WordsFile())));
     }
 }
+
+void TellJournalWrites(TMainForm& Form, TRecoveryJournal& Journal)
+{
+    TNotice& Notice = Form.Notice();
+    QObject::connect(
+        &Journal, &TRecoveryJournal::CannotWrite, &Notice, [&Notice](const QString& Reason) {
+            Notice.Tell(QStringLiteral("Черновик не удаётся записать: %1").arg(Reason));
+        });
+    QObject::connect(&Journal, &TRecoveryJournal::WritesAgain, &Notice,
+                     [&Notice] { Notice.Tell(QStringLiteral("Черновик снова записывается")); });
+}

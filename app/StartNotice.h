@@ -12,3 +12,7 @@ void RestoreAndTell(TMainForm& Form, TRecoveryJournal& Journal);
 // Tells the user when the file of their own words is left as it was found (it cannot be
 // read whole), so that the words they add now last for this run only.
 void TellWordsLeftAlone(TMainForm& Form, const TPersonalDictionary& Personal);
+
+// Tells the user, from now on, when the journal cannot be written (the post would then not
+// come back after a crash) and when it can be again.
+void TellJournalWrites(TMainForm& Form, TRecoveryJournal& Journal);

@@ -154,20 +154,37 @@ int NewLockedFile(int Folder, const QByteArray& Name)
     return -1;
 }
 
-bool ReplaceFile(int Folder, const QByteArray& Name, const QList<QByteArray>& Pieces, mode_t Mode)
+namespace {
+// Writes the replacement: 0, or the error number of the call that failed, taken before the
+// new file's clean-up can change it.
+int WriteReplacement(int Folder, const QByteArray& Name, const QList<QByteArray>& Pieces,
+                     mode_t Mode)
 {
     TNewFile New(Folder, Mode);
-    if (New.Handle() < 0 && !New.MakeNamed(Name)) {
-        return false;
-    }
-    off_t At = 0;
-    for (const QByteArray& Piece : Pieces) {
-        if (!WriteAllAt(New.Handle(), Piece, At)) {
+    const auto Written = [&] {
+        if (New.Handle() < 0 && !New.MakeNamed(Name)) {
             return false;
         }
-        At += off_t(Piece.size());
-    }
-    // The umask and a default access list of the folder take nothing from the mode asked for.
-    return ::fchmod(New.Handle(), Mode) == 0 && FileCalls().Sync(New.Handle()) == 0 &&
-           New.LinkTemporarily(Name) && New.RenameOver(Name) && SyncFolder(Folder);
+        off_t At = 0;
+        for (const QByteArray& Piece : Pieces) {
+            if (!WriteAllAt(New.Handle(), Piece, At)) {
+                return false;
+            }
+            At += off_t(Piece.size());
+        }
+        // The umask and a default access list of the folder take nothing from the mode
+        // asked for.
+        return ::fchmod(New.Handle(), Mode) == 0 && FileCalls().Sync(New.Handle()) == 0 &&
+               New.LinkTemporarily(Name) && New.RenameOver(Name) && SyncFolder(Folder);
+    };
+    errno = 0;
+    return Written() ? 0 : errno != 0 ? errno : EIO;
+}
+}  // namespace
+
+bool ReplaceFile(int Folder, const QByteArray& Name, const QList<QByteArray>& Pieces, mode_t Mode)
+{
+    const int Error = WriteReplacement(Folder, Name, Pieces, Mode);
+    errno = Error;
+    return Error == 0;
 }

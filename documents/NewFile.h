@@ -65,5 +65,6 @@ int NewLockedFile(int Folder, const QByteArray& Name);
 
 // Replaces the file Name of the folder atomically by the pieces' bytes, one after another,
 // in a new file of that mode: written, synced, renamed over the name, the folder synced.
-// False when that fails; the file is then as it was, and no temporary file is left.
+// False (errno set to the failed call's error) when that fails; the file is then as it was,
+// and no temporary file is left.
 bool ReplaceFile(int Folder, const QByteArray& Name, const QList<QByteArray>& Pieces, mode_t Mode);

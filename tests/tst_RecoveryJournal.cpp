@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <csignal>
 #include <memory>
 
@@ -27,6 +28,7 @@
 #include "ChildProcess.h"
 #include "DocumentText.h"
 #include "EditorState.h"
+#include "FileCalls.h"
 #include "InterruptedSaves.h"
 #include "MainFormDriver.h"
 #include "MainUnit.h"
@@ -34,6 +36,7 @@
 #include "ProgramProcess.h"
 #include "RecoveryJournal.h"
 #include "StartNotice.h"
+#include "SystemText.h"
 #include "TerminationRequest.h"
 
 using EditorState::Get;
@@ -84,12 +87,30 @@ bool HoldsLockIn(qint64 Process, const QString& Folder)
     return false;
 }
 
+// File calls whose writes fail with an error number while one is set, as on a full disk;
+// the journal writes on a thread of its own.
+struct TFailingWrites : TFileCalls {
+    std::atomic<int> Error{0};
+    std::atomic<int> Failed{0};
+    ssize_t WriteAt(int Handle, const void* Bytes, size_t Size, off_t At) override
+    {
+        if (const int Now = Error.load(); Now != 0) {
+            ++Failed;
+            errno = Now;
+            return -1;
+        }
+        return TFileCalls::WriteAt(Handle, Bytes, Size, At);
+    }
+};
+
 // A window with its journal in the folder, as the program makes them.
 struct TJournaledWindow {
     explicit TJournaledWindow(const QString& Folder)
         : Form(MainFormDriver::ShownForm()),
           Journal(std::make_unique<TRecoveryJournal>(Form->Memo(), Folder))
     {
+        // The program's own waits are a second and three: what they are changes nothing here.
+        Journal->SetWaits(20, 60);
     }
     ~TJournaledWindow()
     {
@@ -371,6 +392,51 @@ private slots:
         TJournaledWindow Next(Folder());
         QVERIFY(Next.Journal->Restore().Restored);
         QCOMPARE(Next.Form->Memo().WholeText(), QStringLiteral("first, then more"));
+    }
+
+    void failedWritesMadeGood_data()
+    {
+        QTest::addColumn<QString>("Then");
+        QTest::newRow("a later quiet moment") << "quiet";
+        QTest::newRow("SIGTERM") << "SIGTERM";
+        QTest::newRow("a log-out") << "log-out";
+    }
+
+    // Writes that fail (a full disk) leave the journal behind the text, and the notice says so
+    // once, with the system's reason. Once the disk has room, the whole text reaches the
+    // journal without another key: at a quiet moment, tried again after each failure, or at
+    // an end the user did not choose; the notice says that too.
+    void failedWritesMadeGood()
+    {
+        QFETCH(QString, Then);
+        TFailingWrites Calls;
+        const TFileCallsInUse InUse(Calls);
+        TJournaledWindow Window(Folder());
+        TellJournalWrites(*Window.Form, *Window.Journal);
+        QVERIFY(Window.TypeAndJournal("first"));
+        Calls.Error = ENOSPC;
+        QTest::keyClicks(&Window.Form->Memo(), ", then more");
+        // Tried again after the first failure, and again.
+        QTRY_VERIFY_WITH_TIMEOUT(Calls.Failed >= 3, DeadlineMs);
+        const QString Failed = "Черновик не удаётся записать: " + SystemErrorText(ENOSPC);
+        const TNotice& Notice = Window.Form->Notice();
+        QCOMPARE(Notice.text(), Failed);
+        QCOMPARE(ReadBytes(Window.Journal->Path()), QByteArray("first"));
+        Calls.Error = 0;
+        QSignalSpy Written(Window.Journal.get(), &TRecoveryJournal::Written);
+        if (Then == "quiet") {
+            QVERIFY(Written.wait(DeadlineMs));
+        } else if (Then == "SIGTERM") {
+            CloseOnTerminationRequest(*Window.Form, [&Window] { Window.Journal->Keep(); });
+            const auto Default = qScopeGuard([] { std::signal(SIGTERM, SIG_DFL); });
+            QCOMPARE(::raise(SIGTERM), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!Window.Form->isVisible(), DeadlineMs);
+            QVERIFY(!Window.Journal->EndOfRun());
+        } else {
+            emit qApp->commitDataRequest(*qApp->findChild<QSessionManager*>());
+        }
+        QCOMPARE(ReadBytes(Window.Journal->Path()), QByteArray("first, then more"));
+        QCOMPARE(Notice.text(), Failed + "\nЧерновик снова записывается");
     }
 
     void sessionEnd_data()

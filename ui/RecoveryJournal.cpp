@@ -8,6 +8,7 @@
 #include "DocumentFiles.h"
 #include "EditorText.h"
 #include "Failure.h"
+#include "SystemText.h"
 
 namespace {
 // The pause in typing after which the text is written, and the longest it waits while
@@ -16,6 +17,10 @@ namespace {
 constexpr int QuietMs = 1000;
 constexpr int LongestMs = 3000;
 constexpr qsizetype SmallPost = 10'000'000;
+// After a write that failed, the next is tried after a quiet wait doubled for each failure
+// in a row, and never less often than once a minute.
+constexpr int MostDoublings = 6;
+constexpr int LongestRetryMs = 60'000;
 
 // The longest the event loop spends copying the text at a time, and the size of the pieces
 // the copy is made of.
@@ -47,7 +52,7 @@ void Append(QList<QByteArray>& Pieces, QByteArrayView Bytes)
 }  // namespace
 
 TRecoveryJournal::TRecoveryJournal(TBBMemo& Memo, const QString& Folder)
-    : FMemo(Memo), FJournal(Folder)
+    : FMemo(Memo), FJournal(Folder), FQuietMs(QuietMs), FLongestMs(LongestMs)
 {
     FQuiet.setSingleShot(true);
     FLongest.setSingleShot(true);
@@ -76,6 +81,12 @@ bool TRecoveryJournal::eventFilter(QObject* Watched, QEvent* Event)
 
 TRecoveryJournal::~TRecoveryJournal() { FWriting.Wait(); }
 
+void TRecoveryJournal::SetWaits(int Quiet, int Longest)
+{
+    FQuietMs = Quiet;
+    FLongestMs = Longest;
+}
+
 int TRecoveryJournal::SizeFactor() const
 {
     return int(std::max<qsizetype>(1, FMemo.document()->characterCount() / SmallPost));
@@ -86,9 +97,9 @@ void TRecoveryJournal::TextChanged()
     if (!FJournal.IsActive()) {
         return;
     }
-    FQuiet.start(QuietMs * SizeFactor());
+    FQuiet.start(FQuietMs * SizeFactor());
     if (!FLongest.isActive()) {
-        FLongest.start(LongestMs * SizeFactor());
+        FLongest.start(FLongestMs * SizeFactor());
     }
 }
 
@@ -154,29 +165,54 @@ void TRecoveryJournal::StartWrite(QList<QByteArray> Pieces)
         return;
     }
     const std::optional<size_t> Last = FLastWritten;
-    FWriting = TBackgroundWork<std::optional<size_t>>(
-        [this, Pieces = std::move(Pieces), Last]() -> std::optional<size_t> {
-            const size_t Hash = HashOf(Pieces);
-            if (Last == Hash) {
-                return Hash;
-            }
-            return FJournal.Write(Pieces) ? std::optional(Hash) : std::nullopt;
-        });
-    FWriting.OnEnd(this, [this] { WriteEnded(); });
+    FWriting = TBackgroundWork<TWriteResult>([this, Pieces = std::move(Pieces), Last] {
+        const size_t Hash = HashOf(Pieces);
+        if (Last == Hash) {
+            return TWriteResult{Hash};
+        }
+        return FJournal.Write(Pieces) ? TWriteResult{Hash} : TWriteResult{std::nullopt, errno};
+    });
+    FWriting.OnEnd(this, [this, Write = ++FWrite] { WriteEnded(Write); });
 }
 
-void TRecoveryJournal::WriteEnded()
+void TRecoveryJournal::TakeWrite()
 {
-    // A write started since this one ended tells of its own end.
-    if (FWriting.IsRunning()) {
+    FTaken = FWrite;
+    const TWriteResult Result = FWriting.Result();
+    Took(Result.Hash, Result.Error);
+}
+
+void TRecoveryJournal::WriteEnded(int Write)
+{
+    // A write started since this one ended tells of its own end, and one that WriteNow
+    // waited for was taken there.
+    if (Write != FWrite || Write == FTaken || FWriting.IsRunning()) {
         return;
     }
-    if (const std::optional<size_t> Written = FWriting.Result()) {
-        FLastWritten = Written;
-        emit this->Written();
-    }
+    TakeWrite();
     if (FPending) {
         StartWrite(*std::exchange(FPending, std::nullopt));
+    }
+}
+
+void TRecoveryJournal::Took(std::optional<size_t> Written, int Error)
+{
+    if (Written) {
+        FLastWritten = Written;
+        if (std::exchange(FFailures, 0) > 0) {
+            emit WritesAgain();
+        }
+        emit this->Written();
+        return;
+    }
+    // The journal holds an older text, whole: the whole text is tried again at the next
+    // quiet moment, unless typing brings one sooner.
+    if (FFailures++ == 0) {
+        emit CannotWrite(SystemErrorText(Error));
+    }
+    if (!FQuiet.isActive() && FCopiedTo < 0 && !FPending) {
+        FQuiet.start(std::min(LongestRetryMs, FQuietMs * SizeFactor()
+                                                  << std::min(FFailures, MostDoublings)));
     }
 }
 
@@ -215,12 +251,20 @@ void TRecoveryJournal::WriteNow()
         return;
     }
     FWriting.Wait();
+    // The write waited for is taken here, its end ignored when it is told.
+    if (FTaken != FWrite) {
+        TakeWrite();
+    }
+    // A journal behind the text always has a timer, a copy or a write under way: a failed
+    // write leaves a retry's timer.
     if (FQuiet.isActive() || FLongest.isActive() || FCopiedTo >= 0 || FPending) {
         FQuiet.stop();
         FLongest.stop();
         FCopiedTo = -1;
         FPending.reset();
-        FJournal.Write({Utf8FromEditorText(FMemo.HeldText())});
+        const QList<QByteArray> Whole{Utf8FromEditorText(FMemo.HeldText())};
+        const bool Done = FJournal.Write(Whole);
+        Took(Done ? std::optional(HashOf(Whole)) : std::nullopt, errno);
     }
 }
 

@@ -14,7 +14,9 @@ class TBBMemo;
 // did not choose. After the text has changed, once typing pauses (or at the latest a few
 // seconds after the first change), the whole text is copied from the editor in slices short
 // enough never to hold a keystroke, then encoded and written on another thread; a huge post
-// is written less often. A text equal to the last one written is not written again.
+// is written less often. A text equal to the last one written is not written again. A write
+// that fails leaves the journal behind the text: it is tried again at quiet moments, waiting
+// longer after each failure, and every end the user did not choose writes the whole text.
 class TRecoveryJournal : public QObject {
     Q_OBJECT
 
@@ -42,12 +44,21 @@ public:
     // The journal's file.
     QString Path() const { return FJournal.Path(); }
 
+    // The pause in typing after which the text is written, and the longest it waits while
+    // typing goes on, for a small post (tests make them short).
+    void SetWaits(int QuietMs, int LongestMs);
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 signals:
     // A text has just been written to the journal.
     void Written();
+    // The journal could not be written, for the system's reason; told once until it can be
+    // again.
+    void CannotWrite(const QString& Reason);
+    // The journal holds the text again after writes that failed.
+    void WritesAgain();
 
 private:
     void TextChanged();
@@ -57,13 +68,19 @@ private:
     void CopySlice();
     // Writes the bytes on another thread, or once the write under way has ended.
     void StartWrite(QList<QByteArray> Pieces);
-    void WriteEnded();
+    void WriteEnded(int Write);
+    // Takes the result of the write that has ended.
+    void TakeWrite();
+    // Takes what a write came to: the hash of the text written, or the error it failed with.
+    void Took(std::optional<size_t> Written, int Error);
     void Discard();
     // How much longer than for a small post the journal waits for a post of this size.
     int SizeFactor() const;
 
     TBBMemo& FMemo;
     TJournal FJournal;
+    int FQuietMs;
+    int FLongestMs;
     QTimer FQuiet;    // restarted by every change: typing has paused
     QTimer FLongest;  // started by the first change after a write: typing goes on
     // The copy of the text being made, as a saved document would hold it, in pieces that are
@@ -74,9 +91,19 @@ private:
     bool FCopyStale = false;
     // The run ends without removing the journal.
     bool FKept = false;
-    // The write under way, which gives the written text's hash, or none when it failed.
-    TBackgroundWork<std::optional<size_t>> FWriting;
+    // What a write came to: the written text's hash, or none and the error it failed with.
+    struct TWriteResult {
+        std::optional<size_t> Hash;
+        int Error = 0;
+    };
+    // The write under way, its number, and the number of the last one whose result was taken:
+    // the end of an earlier one is not this one's.
+    TBackgroundWork<TWriteResult> FWriting;
+    int FWrite = 0;
+    int FTaken = 0;
     std::optional<size_t> FLastWritten;
+    // The writes that failed in a row since the journal last held the text.
+    int FFailures = 0;
     // A copy made while a write was under way, written next.
     std::optional<QList<QByteArray>> FPending;
 };
