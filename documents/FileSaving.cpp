@@ -36,7 +36,7 @@ constexpr int MaximumLinks = 40;
 constexpr qsizetype WriteChunk = 1 << 20;
 
 // Writes every byte from the start; false on any failure. A record of the write, if any, is
-// told after every chunk written.
+// told of every chunk before it is written.
 bool WriteBytes(int Handle, const TDocumentBytes& Bytes, TSaveRecord* Record = nullptr)
 {
     off_t At = 0;
@@ -46,6 +46,9 @@ bool WriteBytes(int Handle, const TDocumentBytes& Bytes, TSaveRecord* Record = n
         for (qsizetype From = 0; From < Piece.size(); From += WriteChunk) {
             const QByteArrayView Chunk =
                 Piece.sliced(From, std::min(WriteChunk, Piece.size() - From));
+            if (Record != nullptr) {
+                Record->Writing(At, Chunk);
+            }
             if (!WriteAllAt(Handle, Chunk, At)) {
                 return false;
             }
@@ -56,9 +59,6 @@ bool WriteBytes(int Handle, const TDocumentBytes& Bytes, TSaveRecord* Record = n
             if (At - Started >= WriteChunk) {
                 ::sync_file_range(Handle, Started, At - Started, SYNC_FILE_RANGE_WRITE);
                 Started = At;
-            }
-            if (Record != nullptr) {
-                Record->Written();
             }
         }
         return true;
@@ -260,8 +260,11 @@ void WriteInPlace(const TExisting& Existing, const TDocumentBytes& Bytes)
             FailWrite();
         }
     }
-    if (!WriteAndSync(File, Bytes, &Record) || FileCalls().Truncate(File, off_t(Size)) != 0 ||
-        FileCalls().Sync(File) != 0) {
+    const auto Truncate = [&] {
+        Record.Truncating(off_t(Size));
+        return FileCalls().Truncate(File, off_t(Size)) == 0;
+    };
+    if (!WriteAndSync(File, Bytes, &Record) || !Truncate() || FileCalls().Sync(File) != 0) {
         // The old bytes go back; where even that fails, their copy stays in the data folder,
         // and the next start tries again.
         if (Record.IsMade() && !Record.PutOldBytesBack(File)) {

@@ -5,6 +5,9 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <functional>
+#include <string_view>
 
 #include "DataFolder.h"
 #include "FileCalls.h"
@@ -20,11 +23,14 @@ const QByteArray RecordEnding = ".record";
 const QByteArray OldBytesEnding = ".old";
 const QByteArray TemporaryKind = "temporary";
 const QByteArray OldBytesKind = "old-bytes";
-// What a record may hold: its kind, the file's device and inode, and its path.
-constexpr qint64 LargestRecord = 3 * 32 + PATH_MAX;
-// How long after the last write the save recorded the file may have been changed by that
-// write still: a kill in the middle of a write leaves a time a little past the record's.
-constexpr time_t WriteSlack = 2;
+// What a record may hold: its kind, the file's device and inode, the save's step, and the
+// file's path.
+constexpr qint64 LargestRecord = 3 * 32 + 128 + PATH_MAX;
+// The save's step, a line of fixed width that each step writes over the last: the file's
+// status change time and size before the step, and the step ('n' none yet, 'w' the write of
+// a chunk at an offset with its length and hash, 't' the cut to a size).
+constexpr char StepFormat[] = "%020lld %09ld %020lld %c %020lld %020lld %016llx";
+constexpr qsizetype StepWidth = 20 + 1 + 9 + 1 + 20 + 1 + 1 + 1 + 20 + 1 + 20 + 1 + 16;
 // What is copied at a time, aside and back.
 constexpr qsizetype CopyChunk = 1 << 20;
 
@@ -97,17 +103,72 @@ int Publish(int Folder, const QByteArray& Name, const QByteArray& Content, bool 
     return File.Release();
 }
 
+// A save's step as a record holds it.
+struct TStep {
+    timespec Changed{};
+    off_t Size = 0;
+    char Kind = 'n';
+    off_t At = 0;
+    off_t Length = 0;
+    size_t Hash = 0;
+};
+
+QByteArray StepLine(const TStep& Step)
+{
+    char Line[StepWidth + 1];
+    std::snprintf(Line, sizeof Line, StepFormat, qlonglong(Step.Changed.tv_sec),
+                  long(Step.Changed.tv_nsec), qlonglong(Step.Size), Step.Kind, qlonglong(Step.At),
+                  qlonglong(Step.Length), qulonglong(Step.Hash));
+    return QByteArray(Line, StepWidth);
+}
+
+bool ReadStep(const QByteArray& Line, TStep& Step)
+{
+    qlonglong Seconds = 0;
+    long Nanoseconds = 0;
+    qlonglong Size = 0;
+    qlonglong At = 0;
+    qlonglong Length = 0;
+    qulonglong Hash = 0;
+    if (Line.size() != StepWidth ||
+        std::sscanf(Line.constData(), "%lld %ld %lld %c %lld %lld %llx", &Seconds, &Nanoseconds,
+                    &Size, &Step.Kind, &At, &Length, &Hash) != 7) {
+        return false;
+    }
+    Step.Changed = {time_t(Seconds), Nanoseconds};
+    Step.Size = off_t(Size);
+    Step.At = off_t(At);
+    Step.Length = off_t(Length);
+    Step.Hash = size_t(Hash);
+    return true;
+}
+
+// The hash of a chunk's bytes, the same in every run.
+size_t ChunkHash(QByteArrayView Chunk)
+{
+    return std::hash<std::string_view>{}(std::string_view(Chunk.data(), size_t(Chunk.size())));
+}
+
 QByteArray RecordContent(const QByteArray& Kind, const struct stat& File, const QByteArray& Path)
 {
     return Kind + '\n' + QByteArray::number(quint64(File.st_dev)) + '\n' +
-           QByteArray::number(quint64(File.st_ino)) + '\n' + Path;
+           QByteArray::number(quint64(File.st_ino)) + '\n' +
+           StepLine({File.st_ctim, File.st_size}) + '\n' + Path;
 }
 
-// A record read back: what it names, and whether it is whole.
+// Where the step stands in a record of that kind, device and inode.
+qsizetype StepOffset(const QByteArray& Kind, const struct stat& File)
+{
+    return Kind.size() + QByteArray::number(quint64(File.st_dev)).size() +
+           QByteArray::number(quint64(File.st_ino)).size() + 3;
+}
+
+// A record read back: what it names, the save's last step, and whether it is whole.
 struct TRecorded {
     QByteArray Kind;
     dev_t Device = 0;
     ino_t Inode = 0;
+    TStep Step;
     QByteArray Path;
     struct stat Status {};
 };
@@ -122,17 +183,19 @@ bool ReadRecord(int Record, TRecorded& Recorded)
         return false;
     }
     const QList<QByteArray> Lines = Content.split('\n');
-    if (Lines.size() < 4) {
+    Recorded.Kind = Lines[0];
+    if (Lines.size() < 5) {
         return false;
     }
     bool DeviceRead = false;
     bool InodeRead = false;
-    Recorded.Kind = Lines[0];
     Recorded.Device = dev_t(Lines[1].toULongLong(&DeviceRead));
     Recorded.Inode = ino_t(Lines[2].toULongLong(&InodeRead));
     // The path is the rest, newlines and all.
-    Recorded.Path = Content.mid(Lines[0].size() + Lines[1].size() + Lines[2].size() + 3);
-    return DeviceRead && InodeRead && Recorded.Path.startsWith('/');
+    Recorded.Path =
+        Content.mid(Lines[0].size() + Lines[1].size() + Lines[2].size() + Lines[3].size() + 4);
+    return DeviceRead && InodeRead && ReadStep(Lines[3], Recorded.Step) &&
+           Recorded.Path.startsWith('/');
 }
 
 bool SameFile(const struct stat& Status, const TRecorded& Recorded)
@@ -162,8 +225,37 @@ bool PutBack(int OldBytes, int File)
            FileCalls().Truncate(File, Old.st_size) == 0 && FileCalls().Sync(File) == 0;
 }
 
-// Puts the old bytes back into a file whose in-place write was killed, if the file is still
-// as the kill left it; true when it did.
+// True when the file's bytes from At hash to Hash.
+bool HashesTo(int File, off_t At, off_t Length, size_t Hash)
+{
+    QByteArray Bytes(qsizetype(Length), Qt::Uninitialized);
+    return Length <= CopyChunk && ::pread(File, Bytes.data(), size_t(Length), At) == Length &&
+           ChunkHash(Bytes) == Hash;
+}
+
+// True when the file is certainly as the save's last step left it: nothing has changed its
+// status since that step began, or the step is done and its chunk is there. Another
+// program's change, even one whose modification time is set back, changes the status
+// change time; a file made anew under the name has its own.
+bool AsTheSaveLeftIt(int File, const struct stat& Status, const TStep& Step)
+{
+    if (Status.st_ctim.tv_sec == Step.Changed.tv_sec &&
+        Status.st_ctim.tv_nsec == Step.Changed.tv_nsec && Status.st_size == Step.Size) {
+        return true;
+    }
+    switch (Step.Kind) {
+        case 'w':
+            return Status.st_size == std::max(Step.Size, Step.At + Step.Length) &&
+                   HashesTo(File, Step.At, Step.Length, Step.Hash);
+        case 't':
+            return Status.st_size == Step.At;
+        default:
+            return false;
+    }
+}
+
+// Puts the old bytes back into a file whose in-place write was killed, if the file is
+// certainly as the kill left it; true when it did.
 bool Heal(int Folder, const QByteArray& Id, const TRecorded& Recorded)
 {
     const TDescriptor File(
@@ -172,7 +264,7 @@ bool Heal(int Folder, const QByteArray& Id, const TRecorded& Recorded)
     struct stat Status {};
     return File.IsOpen() && OldBytes.IsOpen() && ::fstat(File.Handle(), &Status) == 0 &&
            S_ISREG(Status.st_mode) && SameFile(Status, Recorded) &&
-           Status.st_mtim.tv_sec <= Recorded.Status.st_mtim.tv_sec + WriteSlack &&
+           AsTheSaveLeftIt(File.Handle(), Status, Recorded.Step) &&
            PutBack(OldBytes.Handle(), File.Handle());
 }
 
@@ -184,6 +276,7 @@ TSaveRecord& TSaveRecord::operator=(TSaveRecord&& Other) noexcept
     FFolder.Reset(Other.FFolder.Release());
     FRecord.Reset(Other.FRecord.Release());
     FOldBytes.Reset(Other.FOldBytes.Release());
+    FFile = Other.FFile;
     FName = std::move(Other.FName);
     FKept = Other.FKept;
     return *this;
@@ -231,6 +324,7 @@ TSaveRecord TSaveRecord::OldBytes(int File, off_t Size)
         return {};
     }
     const int Folder = Record.FFolder.Handle();
+    Record.FFile = File;
     Record.FName = NewId();
     const QByteArray OldName = Record.FName + OldBytesEnding;
     Record.FOldBytes.Reset(FileCalls().OpenNew(Folder, OldName.constData(), O_RDWR, 0600));
@@ -252,7 +346,26 @@ TSaveRecord TSaveRecord::OldBytes(int File, off_t Size)
     return Record;
 }
 
-void TSaveRecord::Written() { ::futimens(FRecord.Handle(), nullptr); }
+void TSaveRecord::Note(char Step, off_t At, off_t Length, size_t Hash)
+{
+    struct stat Status {};
+    if (!FRecord.IsOpen() || ::fstat(FFile, &Status) != 0) {
+        return;
+    }
+    // One write of a few bytes over the last step's, which a kill never leaves half done. A
+    // step the record could not take leaves an older one, which puts no old bytes back.
+    const QByteArray Line = StepLine({Status.st_ctim, Status.st_size, Step, At, Length, Hash});
+    const ssize_t Noted = ::pwrite(FRecord.Handle(), Line.constData(), size_t(Line.size()),
+                                   off_t(StepOffset(OldBytesKind, Status)));
+    Q_UNUSED(Noted)
+}
+
+void TSaveRecord::Writing(off_t At, QByteArrayView Chunk)
+{
+    Note('w', At, off_t(Chunk.size()), ChunkHash(Chunk));
+}
+
+void TSaveRecord::Truncating(off_t Size) { Note('t', Size, 0, 0); }
 
 bool TSaveRecord::PutOldBytesBack(int File) const { return PutBack(FOldBytes.Handle(), File); }
 
@@ -274,14 +387,16 @@ TInterruptedSaves FinishInterruptedSaves()
             continue;
         }
         const QByteArray Id = Name.chopped(RecordEnding.size());
-        if (ReadRecord(Record.Handle(), Recorded) && Recorded.Kind == OldBytesKind) {
-            if (!Heal(Saving, Id, Recorded)) {
+        const bool Whole = ReadRecord(Record.Handle(), Recorded);
+        if (Recorded.Kind == OldBytesKind) {
+            // A record this run cannot read (an earlier version's) puts nothing back either.
+            if (!Whole || !Heal(Saving, Id, Recorded)) {
                 Result.CopiesKept << QFile::decodeName(ResolvedPath(Saving) + '/' + Id +
                                                        OldBytesEnding);
                 continue;
             }
             Result.Healed << QFile::decodeName(Recorded.Path);
-        } else if (Recorded.Kind == TemporaryKind) {
+        } else if (Whole && Recorded.Kind == TemporaryKind) {
             RemoveTemporary(Recorded);
         }
         FileCalls().Unlink(Saving, Name.constData());

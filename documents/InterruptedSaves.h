@@ -32,19 +32,27 @@ public:
     // Copies the old bytes back into the file, cut to their size and synced; false when that
     // fails.
     bool PutOldBytesBack(int File) const;
-    // Says that the file was written up to now; a file changed later is someone else's
-    // change, which the next start does not undo.
-    void Written();
+    // Says what the save is about to do to the file: write the chunk at At, or cut the file
+    // to Size. The record holds the file's status change time and size as they are before
+    // it, and a hash of the chunk: a next start puts the old bytes back only into a file
+    // that is as the save left it, which no other program can make it seem (none can set a
+    // status change time).
+    void Writing(off_t At, QByteArrayView Chunk);
+    void Truncating(off_t Size);
     // Leaves the record and the copy of the old bytes for the next start: the old bytes could
     // not be put back.
     void Keep() { FKept = true; }
 
 private:
     void Remove();
+    // Records the file's status now and what the save does next.
+    void Note(char Step, off_t At, off_t Length, size_t Hash);
 
     TDescriptor FFolder;
     TDescriptor FRecord;
     TDescriptor FOldBytes;
+    // The file written in place (not owned).
+    int FFile = -1;
     QByteArray FName;
     bool FKept = false;
 };
@@ -59,6 +67,6 @@ struct TInterruptedSaves {
 };
 
 // Finishes the saves that no running instance holds: removes their temporary files, and puts
-// the old bytes back into a file whose in-place write was killed when the file is still as
-// the kill left it.
+// the old bytes back into a file whose in-place write was killed when the file is certainly
+// as the kill left it; where that is in doubt, the file is left alone and the copy kept.
 TInterruptedSaves FinishInterruptedSaves();

@@ -1,9 +1,10 @@
 #pragma once
 
 // File calls for tests: each call recorded in order with what it touched, and file systems
-// without unnamed files, or with a temporary name taken, played on demand.
+// without unnamed files, a temporary name taken, or a kill at a byte count, played on demand.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QByteArray>
@@ -30,6 +31,12 @@ public:
     // name it made.
     bool TemporaryNameTaken = false;
     QString Planted;
+    // Kills the process once this many bytes are written to files under Folder: before the
+    // write that would pass the count, when the count is reached after a whole write, or
+    // with a part of that write done, as Kill says.
+    enum class TKill { BeforeAWrite, AfterAWrite, InsideAWrite };
+    qint64 KillAtBytes = -1;
+    TKill Kill = TKill::BeforeAWrite;
 
     int OpenUnnamed(int InFolder, mode_t Mode) override
     {
@@ -60,6 +67,10 @@ public:
         Note("write", What);
         if (What == "file" || What == "temporary" || What == "name") {
             Writes.emplace_back(At, Size);
+            if (KillAtBytes >= 0 && FWritten + qint64(Size) >= KillAtBytes) {
+                KillInsideWrite(Handle, Bytes, Size, At);
+            }
+            FWritten += qint64(Size);
         }
         return TFileCalls::WriteAt(Handle, Bytes, Size, At);
     }
@@ -91,6 +102,19 @@ public:
     }
 
 private:
+    qint64 FWritten = 0;
+
+    void KillInsideWrite(int Handle, const void* Bytes, size_t Size, off_t At)
+    {
+        const size_t Done = Kill == TKill::BeforeAWrite  ? 0
+                            : Kill == TKill::AfterAWrite ? Size
+                                                         : Size / 2;
+        if (Done > 0 && TFileCalls::WriteAt(Handle, Bytes, Done, At) != ssize_t(Done)) {
+            ::_exit(3);
+        }
+        ::kill(::getpid(), SIGKILL);
+    }
+
     static QByteArray Resolved(int Handle)
     {
         char Path[4096];

@@ -293,6 +293,7 @@ private slots:
             const QString Said = ChildProcess::InChild([&] {
                 const int File = ::open(QFile::encodeName(Saved).constData(), O_RDWR);
                 TSaveRecord Record = TSaveRecord::OldBytes(File, 3);
+                Record.Writing(0, "ha");
                 if (!Record.IsMade() || ::pwrite(File, "ha", 2, 0) != 2) {
                     return QStringLiteral("(not recorded)");
                 }

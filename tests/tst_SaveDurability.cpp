@@ -82,21 +82,6 @@ QString SavingFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/saving";
 }
 
-// How many bytes a process has written.
-qint64 WrittenBy(pid_t Process)
-{
-    QFile Io(QStringLiteral("/proc/%1/io").arg(Process));
-    if (!Io.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& Line : Io.readAll().split('\n')) {
-        if (Line.startsWith("wchar:")) {
-            return Line.mid(6).trimmed().toLongLong();
-        }
-    }
-    return -1;
-}
-
 // How many bytes a save writes at a time: 256 KiB.
 constexpr size_t ChunkBytes = 256 << 10;
 
@@ -113,6 +98,42 @@ QString WriteApart(const std::vector<std::pair<off_t, size_t>>& Writes)
         Next = At + off_t(Size);
     }
     return QString();
+}
+
+// Changes a file as another program would after a kill left it: so that its times, size or
+// inode number look as the kill left them, once the clock has moved on (a change within the
+// clock's tick would have the kill's time).
+void ChangeAfterTheKill(const QString& File, const QString& Change)
+{
+    const QByteArray Path = QFile::encodeName(File);
+    struct stat Left {};
+    QCOMPARE(::stat(Path.constData(), &Left), 0);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            timespec Now{};
+            ::clock_gettime(CLOCK_REALTIME_COARSE, &Now);
+            return Now.tv_sec > Left.st_ctim.tv_sec + 1 ||
+                   (Now.tv_sec - Left.st_ctim.tv_sec) * 1'000'000'000 + Now.tv_nsec -
+                           Left.st_ctim.tv_nsec >
+                       50'000'000;
+        },
+        5'000));
+    const timespec Times[2] = {Left.st_atim, Left.st_mtim};
+    if (Change.startsWith("copied over")) {
+        WriteBytes(File, "another program's post");
+        QCOMPARE(::utimensat(AT_FDCWD, Path.constData(), Times, 0), 0);
+    } else if (Change.startsWith("rewritten to its size")) {
+        WriteBytes(File, QByteArray(Left.st_size, 'y'));
+        QCOMPARE(::utimensat(AT_FDCWD, Path.constData(), Times, 0), 0);
+    } else if (Change == "written again") {
+        const int Handle = ::open(Path.constData(), O_WRONLY);
+        QCOMPARE(::pwrite(Handle, "y", 1, Left.st_size - 1), 1);
+        ::close(Handle);
+    } else {
+        const QByteArray Bytes = ReadBytes(File);
+        QCOMPARE(::unlink(Path.constData()), 0);
+        WriteBytes(File, Bytes.left(Bytes.size() - 1) + 'y');
+    }
 }
 
 // A folder in the temporary one that anyone may write, for a child that may have become nobody
@@ -226,66 +247,83 @@ private slots:
 
     void killedSaveFinishedAtNextStart_data()
     {
+        using TKill = TRecordingFileCalls::TKill;
         QTest::addColumn<TSetup>("Setup");
         QTest::addColumn<bool>("NoUnnamedFiles");
-        QTest::addColumn<bool>("ChangedAfterTheKill");
-        QTest::addColumn<QByteArray>("Left");  // the file's content after the next start
-        QTest::newRow("atomic") << TSetup::OwnFile << false << false << OldText;
+        QTest::addColumn<TKill>("Kill");
+        QTest::addColumn<QString>("Change");  // what another program does after the kill
+        QTest::addColumn<bool>("Healed");
+        QTest::newRow("atomic") << TSetup::OwnFile << false << TKill::BeforeAWrite << "" << false;
         QTest::newRow("atomic without unnamed files")
-            << TSetup::OwnFile << true << false << OldText;
+            << TSetup::OwnFile << true << TKill::BeforeAWrite << "" << false;
         QTest::newRow("new file without unnamed files")
-            << TSetup::NoFile << true << false << QByteArray("(missing)");
+            << TSetup::NoFile << true << TKill::BeforeAWrite << "" << false;
         QTest::newRow("through a link to nothing")
-            << TSetup::LinkToNothing << false << false << QByteArray("(missing)");
+            << TSetup::LinkToNothing << false << TKill::BeforeAWrite << "" << false;
         QTest::newRow("through a link to nothing without unnamed files")
-            << TSetup::LinkToNothing << true << false << QByteArray("(missing)");
-        QTest::newRow("in place, healed") << TSetup::TwoNames << false << false << OldText;
-        QTest::newRow("in place, changed after the kill")
-            << TSetup::TwoNames << false << true << QByteArray("changed");
+            << TSetup::LinkToNothing << true << TKill::BeforeAWrite << "" << false;
+        QTest::newRow("in place, killed before a write: healed")
+            << TSetup::TwoNames << false << TKill::BeforeAWrite << "" << true;
+        QTest::newRow("in place, killed after a write: healed")
+            << TSetup::TwoNames << false << TKill::AfterAWrite << "" << true;
+        QTest::newRow("in place, killed inside a write: in doubt")
+            << TSetup::TwoNames << false << TKill::InsideAWrite << "" << false;
+        for (const char* Change : {"copied over, its times kept (cp -p)",
+                                   "rewritten to its size, its time set back (rsync -t --inplace)",
+                                   "written again", "made anew under its name"}) {
+            QTest::addRow("in place, %s", Change)
+                << TSetup::TwoNames << false << TKill::AfterAWrite << Change << false;
+        }
     }
 
-    // A save killed once a tenth of its bytes is written leaves the old file (or none) and at
-    // most a temporary file, which the next start removes; a file killed while written in
-    // place gets its old bytes back at the next start, unless someone changed it since.
+    // A save killed midway leaves the old file (or none) and at most a temporary file, which
+    // the next start removes. A file killed while written in place gets its old bytes back at
+    // the next start when it is certainly as the kill left it; a file another program changed
+    // since, however its times look, or one whose last write the kill cut, is left as it is,
+    // and the old bytes' copy is kept and told.
     void killedSaveFinishedAtNextStart()
     {
+        using TKill = TRecordingFileCalls::TKill;
         QFETCH(TSetup, Setup);
         QFETCH(bool, NoUnnamedFiles);
-        QFETCH(bool, ChangedAfterTheKill);
-        QFETCH(QByteArray, Left);
+        QFETCH(TKill, Kill);
+        QFETCH(QString, Change);
+        QFETCH(bool, Healed);
         QTemporaryDir Folder;
         const QString Name = SetUp(Setup, Folder.path());
+        const QString File = Folder.path() + "/post.bbc";
+        const QByteArray BeforeTheSave = ReadBytes(File);
         const QStringList Before = Entries(Folder.path());
-        constexpr qsizetype Size = 400 << 20;
+        constexpr qsizetype Size = 8 << 20;
         const pid_t Child = ::fork();
         if (Child == 0) {
             TRecordingFileCalls Calls;
+            Calls.Folder = QFile::encodeName(Folder.path());
             Calls.NoUnnamedFiles = NoUnnamedFiles;
+            Calls.KillAtBytes = Size / 2 + 1;
+            Calls.Kill = Kill;
             const TFileCallsInUse Use(Calls);
             WriteDocument(Name, QByteArray(Size, 'x'));
             ::_exit(0);
         }
-        const bool Midway =
-            QTest::qWaitFor([&] { return WrittenBy(Child) > Size / 10 + Size / 100; }, 60'000);
-        ::kill(Child, SIGKILL);
         int Status = 0;
-        ::waitpid(Child, &Status, 0);
-        QVERIFY(Midway);
+        QCOMPARE(::waitpid(Child, &Status, 0), Child);
         QVERIFY(WIFSIGNALED(Status));
-        const QString File = Folder.path() + "/post.bbc";
-        if (ChangedAfterTheKill) {
-            WriteBytes(File, "changed");
-            const timespec Later[2] = {{::time(nullptr) + 60, 0}, {::time(nullptr) + 60, 0}};
-            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(File).constData(), Later, 0), 0);
+        const QByteArray AfterTheKill = ReadBytes(File);
+        if (Setup != TSetup::TwoNames) {
+            QCOMPARE(AfterTheKill, BeforeTheSave);
         }
+        if (!Change.isEmpty()) {
+            ChangeAfterTheKill(File, Change);
+        }
+        const QByteArray Changed = ReadBytes(File);
         const TInterruptedSaves Finished = FinishInterruptedSaves();
         QCOMPARE(Entries(Folder.path()), Before);
-        QCOMPARE(ReadBytes(File), Left);
-        const bool InPlace = Setup == TSetup::TwoNames;
-        QCOMPARE(Finished.Healed,
-                 InPlace && !ChangedAfterTheKill ? QStringList{File} : QStringList());
-        QCOMPARE(Finished.CopiesKept.size(), ChangedAfterTheKill ? 1 : 0);
-        if (ChangedAfterTheKill) {
+        QCOMPARE(ReadBytes(File), Healed ? OldText : Changed);
+        QCOMPARE(Finished.Healed, Healed ? QStringList{File} : QStringList());
+        const bool InDoubt = Setup == TSetup::TwoNames && !Healed;
+        QCOMPARE(Finished.CopiesKept.size(), InDoubt ? 1 : 0);
+        if (InDoubt) {
             QCOMPARE(ReadBytes(Finished.CopiesKept.first()), OldText);
             // Kept, and told again, until the user takes it.
             QCOMPARE(FinishInterruptedSaves().CopiesKept, Finished.CopiesKept);
