@@ -14,6 +14,11 @@ void RestoreAndTell(TMainForm& Form, TRecoveryJournal& Journal)
     const TInterruptedSaves Saves = FinishInterruptedSaves();
     const TJournal::TTakenOver Restored = Journal.Restore();
     TNotice& Notice = Form.Notice();
+    if (!Journal.ForeignFolder().isEmpty()) {
+        Notice.Tell(QStringLiteral("Черновики не сохраняются: папка %1 принадлежит другому "
+                                   "пользователю")
+                        .arg(QDir::toNativeSeparators(Journal.ForeignFolder())));
+    }
     if (Restored.Restored) {
         Notice.Tell(QStringLiteral("Восстановлен текст, не сохранённый при прошлом завершении (%1)")
                         .arg(QLocale().toString(Restored.WrittenAt, QLocale::ShortFormat)));

@@ -5,8 +5,9 @@ class TPersonalDictionary;
 class TRecoveryJournal;
 
 // At the start: finishes the saves an ended run left unfinished, brings back the post its
-// journal holds, and tells the user over the editing area what came of both. Nothing found,
-// nothing told.
+// journal holds, and tells the user over the editing area what came of both, and that no
+// journal is kept where a folder of another user stands in its way. Nothing found, nothing
+// told.
 void RestoreAndTell(TMainForm& Form, TRecoveryJournal& Journal);
 
 // Tells the user when the file of their own words is left as it was found (it cannot be

@@ -11,10 +11,39 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+// True when a folder that holds a data folder, or would, belongs to another user: one that is
+// not the system's shared place for anyone (root's, and open to this user, as /tmp is).
+bool BelongsToAnother(const QString& Folder)
+{
+    const QByteArray Name = QFile::encodeName(Folder);
+    struct stat Status {};
+    return ::stat(Name.constData(), &Status) == 0 && Status.st_uid != ::geteuid() &&
+           (Status.st_uid != 0 || ::access(Name.constData(), W_OK | X_OK) != 0);
+}
+}  // namespace
+
+QString ForeignFolder(const QString& Path)
+{
+    QString Folder = QDir::cleanPath(Path);
+    struct stat Status {};
+    if (::lstat(QFile::encodeName(Folder).constData(), &Status) == 0) {
+        const QString Parent = QFileInfo(Folder).path();
+        return Status.st_uid != ::geteuid() ? Folder
+               : BelongsToAnother(Parent)   ? Parent
+                                            : QString();
+    }
+    while (::stat(QFile::encodeName(Folder).constData(), &Status) != 0 && errno == ENOENT &&
+           Folder != QFileInfo(Folder).path()) {
+        Folder = QFileInfo(Folder).path();
+    }
+    return BelongsToAnother(Folder) ? Folder : QString();
+}
+
 int OpenDataFolder(const QString& Path)
 {
     const QByteArray Name = QFile::encodeName(QDir::cleanPath(Path));
-    if (!QDir().mkpath(QFileInfo(Path).path()) ||
+    if (!ForeignFolder(Path).isEmpty() || !QDir().mkpath(QFileInfo(Path).path()) ||
         (::mkdir(Name.constData(), 0700) != 0 && errno != EEXIST)) {
         return -1;
     }

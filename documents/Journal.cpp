@@ -75,6 +75,7 @@ QString IdOf(const QString& Name)
 TJournal::TJournal(const QString& Folder) : FFolder(Folder), FHandle(OpenDataFolder(Folder))
 {
     if (!FHandle.IsOpen()) {
+        FForeign = ::ForeignFolder(Folder);
         return;
     }
     FId = QString::number(QRandomGenerator::global()->generate64(), 16);

@@ -25,6 +25,9 @@ public:
     TJournal& operator=(const TJournal&) = delete;
 
     bool IsActive() const { return FLock >= 0; }
+    // Where the journal is inactive because a folder belongs to another user (DataFolder.h),
+    // that folder; empty otherwise.
+    const QString& ForeignFolder() const { return FForeign; }
 
     // What restoring a left journal came to.
     enum class TRestored { Done, Damaged, TooLarge };
@@ -63,6 +66,7 @@ private:
     void RemoveLeftovers() const;
 
     QString FFolder;
+    QString FForeign;
     TDescriptor FHandle;
     QString FId;
     int FLock = -1;

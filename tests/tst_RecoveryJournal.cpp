@@ -579,6 +579,40 @@ private slots:
                      QFile::WriteUser | QFile::ExeUser | QFile::ReadOther | QFile::ExeOther);
     }
 
+    void foreignFolderTold_data()
+    {
+        QTest::addColumn<QString>("Foreign");  // the folder given to another user
+        QTest::newRow("a home of another user (root run with the user's HOME)") << "";
+        QTest::newRow("the data folder of another user") << "/Tagsmith";
+        QTest::newRow("the journals folder of another user") << "/Tagsmith/journals";
+    }
+
+    // Where a folder of another user stands in the journal's way (root run with a user's
+    // HOME, or a data folder such a run left), nothing is made there, the journal is off,
+    // and every start says so with the folder's path; typing goes on.
+    void foreignFolderTold()
+    {
+        QFETCH(QString, Foreign);
+        if (::geteuid() != 0) {
+            QSKIP("only root may give a folder to another user");
+        }
+        const QString Home = Data.path() + "/home";
+        QVERIFY(QDir().mkpath(Home + Foreign));
+        QCOMPARE(::chown(QFile::encodeName(Home + Foreign).constData(), 65534, 65534), 0);
+        const QStringList Before = QDir(Home + Foreign).entryList(QDir::AllEntries | QDir::Hidden);
+        for (int Start = 0; Start < 2; ++Start) {
+            TJournaledWindow Window(Home + "/Tagsmith/journals");
+            RestoreAndTell(*Window.Form, *Window.Journal);
+            QCOMPARE(Window.Form->Notice().text(), "Черновики не сохраняются: папка " + Home +
+                                                       Foreign +
+                                                       " принадлежит другому пользователю");
+            QTest::keyClicks(&Window.Form->Memo(), "typed");
+            Window.Journal->Keep();
+            QCOMPARE(Get(Window.Form->Memo()), "typed|");
+        }
+        QCOMPARE(QDir(Home + Foreign).entryList(QDir::AllEntries | QDir::Hidden), Before);
+    }
+
     // A left journal is read through the folder the journal opened, never by its path: the
     // folder's name swapped for a link to another folder after the start changes nothing.
     void journalReadThroughItsFolder()

@@ -43,6 +43,8 @@ public:
 
     // The journal's file.
     QString Path() const { return FJournal.Path(); }
+    // The folder of another user that keeps the journal off, or none.
+    const QString& ForeignFolder() const { return FJournal.ForeignFolder(); }
 
     // The pause in typing after which the text is written, and the longest it waits while
     // typing goes on, for a small post (tests make them short).
