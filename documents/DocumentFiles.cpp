@@ -32,14 +32,27 @@ constexpr qint64 LargestDocumentFile = 3 * qint64(LargestEditorText);
 constexpr qsizetype LargestPseudoFile = 64 << 20;
 
 // An opened file to read: its descriptor, the size the system reports (0 for a pseudo-file)
-// and the memory left when it was opened, which its bytes never pass while it is read, even
-// where it grows meanwhile.
+// and the memory left when it was opened, which what its text will take never passes while
+// it is read, even where it grows meanwhile.
 struct TReading {
     int Handle = -1;
     qint64 Expected = 0;
     qint64 Budget = 0;
     QString FileName;
 };
+
+// The most bytes a marked file's encoding spends on a character (UTF-32), and an unmarked
+// one's (UTF-8, within the editor's characters).
+constexpr int MostMarkedBytes = 4;
+constexpr int MostUnmarkedBytes = 3;
+
+// Fails with the memory message when the text would not fit in the memory left.
+void CheckNeed(const TReading& File, const TReadingNeed& Need)
+{
+    if (Need.Need() > File.Budget) {
+        FailOpen(File.FileName, SystemErrorText(ENOMEM));
+    }
+}
 
 // The file's first bytes, as many as a byte-order mark has at most.
 QByteArray FirstBytes(const TReading& File)
@@ -58,8 +71,10 @@ QByteArray FirstBytes(const TReading& File)
 
 // Reads the file from its start a chunk at a time and hands each chunk to Take, until Take
 // returns false or the file ends; with ToFirstZero, the chunk with the first zero byte ends
-// with it and nothing after it is read. A pseudo-file is read to its end up to a cap.
-void EachChunk(const TReading& File, bool ToFirstZero,
+// with it and nothing after it is read. A pseudo-file is read to its end up to a cap. After
+// each chunk, the text so far (Characters) and what is left must fit (Need).
+void EachChunk(const TReading& File, bool ToFirstZero, TReadingNeed& Need,
+               const std::function<qint64()>& Characters,
                const std::function<bool(QByteArrayView Chunk)>& Take)
 {
     const qint64 Largest = File.Expected > 0 ? LargestDocumentFile : LargestPseudoFile;
@@ -85,11 +100,11 @@ void EachChunk(const TReading& File, bool ToFirstZero,
         }
         const QByteArrayView Chunk(Buffer.constData(), Read);
         const qsizetype Zero = ToFirstZero ? Chunk.indexOf('\0') : -1;
-        if (Zero >= 0) {
-            Take(Chunk.first(Zero + 1));
-            return;
-        }
-        if (!Take(Chunk)) {
+        const QByteArrayView Text = Zero >= 0 ? Chunk.first(Zero + 1) : Chunk;
+        const bool GoesOn = Take(Text) && Zero < 0;
+        Need.Add(Text, Characters());
+        CheckNeed(File, Need);
+        if (!GoesOn) {
             return;
         }
     }
@@ -99,12 +114,16 @@ void EachChunk(const TReading& File, bool ToFirstZero,
 // all of its bytes, decoded whole.
 QString ReadMarked(const TReading& File)
 {
+    TReadingNeed Need(File.Expected, MostMarkedBytes, true);
+    CheckNeed(File, Need);
     QByteArray Bytes;
     Bytes.reserve(qsizetype(std::min<qint64>(File.Expected, LargestDocumentFile)));
-    EachChunk(File, false, [&Bytes](QByteArrayView Chunk) {
-        Bytes.append(Chunk);
-        return true;
-    });
+    EachChunk(
+        File, false, Need, [] { return 0; },
+        [&Bytes](QByteArrayView Chunk) {
+            Bytes.append(Chunk);
+            return true;
+        });
     return DecodeDocument(Bytes);
 }
 
@@ -115,7 +134,10 @@ QString ReadMarked(const TReading& File)
 std::optional<QString> ReadUtf8(const TReading& File)
 {
     TUtf8Reading Utf8;
-    EachChunk(File, true, [&Utf8](QByteArrayView Chunk) { return Utf8.Add(Chunk); });
+    TReadingNeed Need(File.Expected, MostUnmarkedBytes, false);
+    EachChunk(
+        File, true, Need, [&Utf8] { return Utf8.Characters(); },
+        [&Utf8](QByteArrayView Chunk) { return Utf8.Add(Chunk); });
     return Utf8.Finish() ? std::optional(Utf8.TakeText()) : std::nullopt;
 }
 
@@ -123,10 +145,13 @@ std::optional<QString> ReadUtf8(const TReading& File)
 QString ReadWindows1251(const TReading& File)
 {
     QString Text;
-    EachChunk(File, true, [&Text](QByteArrayView Chunk) {
-        AppendWindows1251(Text, Chunk);
-        return true;
-    });
+    TReadingNeed Need(File.Expected, MostUnmarkedBytes, false);
+    EachChunk(
+        File, true, Need, [&Text] { return qint64(Text.size()); },
+        [&Text](QByteArrayView Chunk) {
+            AppendWindows1251(Text, Chunk);
+            return true;
+        });
     return Text;
 }
 
@@ -148,7 +173,10 @@ QString ReadText(const TReading& File)
 QString ReadOwnUtf8(const TReading& File)
 {
     TUtf8Reading Utf8(TUtf8Reading::TBadBytes::Replace);
-    EachChunk(File, false, [&Utf8](QByteArrayView Chunk) { return Utf8.Add(Chunk); });
+    TReadingNeed Need(File.Expected, MostUnmarkedBytes, false);
+    EachChunk(
+        File, false, Need, [&Utf8] { return Utf8.Characters(); },
+        [&Utf8](QByteArrayView Chunk) { return Utf8.Add(Chunk); });
     Utf8.Finish();
     return Utf8.TakeText();
 }

@@ -39,6 +39,8 @@ public:
     // bad bytes stop the reading.
     bool Finish();
     QString TakeText() { return std::move(FText); }
+    // The characters decoded so far.
+    qint64 Characters() const { return FText.size(); }
 
 private:
     bool Decode(QByteArrayView Bytes);

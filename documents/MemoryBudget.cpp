@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -22,10 +23,18 @@ constexpr qint64 BytesPerLine = 700;
 constexpr qint64 BytesPerLaidOutCharacter = 48;
 
 constexpr qint64 Unlimited = std::numeric_limits<qint64>::max();
+// A decoded character in the text, UTF-16.
+constexpr qint64 BytesPerTextCharacter = 2;
 
-QByteArray ProcFile(const char* Name)
+TMemorySources& Sources()
 {
-    QFile File(QString::fromLatin1(Name));
+    static TMemorySources InUse;
+    return InUse;
+}
+
+QByteArray ProcFile(const QString& Name)
+{
+    QFile File(Name);
     return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
 }
 
@@ -120,10 +129,17 @@ qint64 CgroupMemoryLeft(const QString& Membership, const QString& Hierarchy)
     return Left;
 }
 
+TMemorySourcesInUse::TMemorySourcesInUse(const TMemorySources& Sources)
+    : FBefore(std::exchange(::Sources(), Sources))
+{
+}
+
+TMemorySourcesInUse::~TMemorySourcesInUse() { Sources() = FBefore; }
+
 qint64 AvailableMemory()
 {
-    const QByteArray Process = ProcFile("/proc/self/status");
-    const QByteArray System = ProcFile("/proc/meminfo");
+    const QByteArray Process = ProcFile(Sources().Status);
+    const QByteArray System = ProcFile(Sources().System);
     qint64 Available = Unlimited;
     Available = std::min(Available, LeftUnder(RLIMIT_AS, ProcValue(Process, "VmSize:")));
     Available = std::min(Available, LeftUnder(RLIMIT_DATA, ProcValue(Process, "VmData:")));
@@ -132,8 +148,7 @@ qint64 AvailableMemory()
     if (Free >= 0) {
         Available = std::min(Available, Free + std::max<qint64>(0, Swap));
     }
-    Available = std::min(Available, CgroupMemoryLeft(QStringLiteral("/proc/self/cgroup"),
-                                                     QStringLiteral("/sys/fs/cgroup")));
+    Available = std::min(Available, CgroupMemoryLeft(Sources().Membership, Sources().Hierarchy));
     return Available;
 }
 
@@ -141,4 +156,41 @@ qint64 EditorMemoryNeed(qint64 Characters, qint64 Lines, qint64 LongestParagraph
 {
     return Characters * BytesPerCharacter + Lines * BytesPerLine +
            LongestParagraph * BytesPerLaidOutCharacter;
+}
+
+TReadingNeed::TReadingNeed(qint64 FileBytes, int MostBytesPerCharacter, bool HeldWhole)
+    : FFileBytes(FileBytes), FMostBytes(MostBytesPerCharacter), FHeldWhole(HeldWhole)
+{
+}
+
+void TReadingNeed::Add(QByteArrayView Chunk, qint64 Characters)
+{
+    FRead += Chunk.size();
+    FCharacters = Characters;
+    // LF ends a line. The longest is known from the lines that cross the chunk's ends, and
+    // inside it at least as the lines' average, which needs no walk over short lines.
+    const qsizetype First = Chunk.indexOf('\n');
+    if (First < 0) {
+        FLineBytes += Chunk.size();
+        return;
+    }
+    const qsizetype Last = Chunk.lastIndexOf('\n');
+    const qsizetype Breaks = Chunk.count('\n');
+    FBreaks += Breaks;
+    FLongestLineBytes = std::max(FLongestLineBytes, FLineBytes + First);
+    if (Breaks > 1) {
+        FLongestLineBytes = std::max<qint64>(FLongestLineBytes, (Last - First) / (Breaks - 1) - 1);
+    }
+    FLineBytes = Chunk.size() - Last - 1;
+}
+
+qint64 TReadingNeed::Need() const
+{
+    // Where the bytes are held whole, they are decoded at the end: every one of them is text.
+    const qint64 Left = FHeldWhole ? std::max<qint64>(0, FFileBytes - FRead) : 0;
+    const qint64 Characters = FCharacters + (FHeldWhole ? (FRead + Left) / FMostBytes : 0);
+    const qint64 Longest = std::max(FLongestLineBytes, FLineBytes) / FMostBytes;
+    const qint64 Held = FHeldWhole ? FRead + Left : 0;
+    return Held + Characters * BytesPerTextCharacter +
+           EditorMemoryNeed(Characters, FBreaks + 1, Longest);
 }

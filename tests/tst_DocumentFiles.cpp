@@ -1068,7 +1068,10 @@ private slots:
         });
         const TFileState Before = StateOf(Checked);
         // The saver's own data folder, where the in-place path keeps the old bytes.
-        const QString Home = MakeFolder(CaseFolder.path() + "/home", 0700, User(), UserGroup());
+        const bool ByUser = Save.Saver == TSaver::User;
+        const QString Home =
+            MakeFolder(CaseFolder.path() + "/home", 0700, ByUser ? User() : ::geteuid(),
+                       ByUser ? UserGroup() : ::getegid());
         const QString Said = ChildProcess::InChild([&] {
             if (Save.Saver == TSaver::User && !BecomeUser()) {
                 return QStringLiteral("(could not drop root)");

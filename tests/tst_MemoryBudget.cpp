@@ -9,6 +9,7 @@
 #include <QTest>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "BBMemo.h"
 #include "ChildProcess.h"
@@ -33,6 +34,23 @@ void LimitAddressSpace(rlim_t More)
     const rlim_t Used = rlim_t(Statm.readAll().split(' ').first().toLongLong()) * 4096;
     const rlimit Limit{Used + More, RLIM_INFINITY};
     ::setrlimit(RLIMIT_AS, &Limit);
+}
+// A memory cgroup (version 2) whose limit leaves Room beyond its usage, as the files under
+// Hierarchy that the budget reads.
+void WriteCgroup(const QString& Hierarchy, qint64 Room)
+{
+    const QList<std::pair<QString, QByteArray>> Files{
+        {"membership", "0::/app\n"},
+        {"cgroup.controllers", "memory\n"},
+        {"app/memory.max", QByteArray::number(Room + 1'000'000) + '\n'},
+        {"app/memory.current", "1000000\n"},
+    };
+    for (const auto& [Name, Content] : Files) {
+        QVERIFY(QDir().mkpath(QFileInfo(Hierarchy + '/' + Name).path()));
+        QFile File(Hierarchy + '/' + Name);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        QCOMPARE(File.write(Content), Content.size());
+    }
 }
 }  // namespace
 
@@ -106,10 +124,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("Line");
         QTest::addColumn<int>("Lines");
-        QTest::newRow("a million short lines") << QByteArray("абвгд\n") << 1'000'000;
+        QTest::addColumn<bool>("ReadingRefusesAll");
+        // The reading knows short lines' need as the editor does, and refuses first.
+        QTest::newRow("a million short lines") << QByteArray("абвгд\n") << 1'000'000 << true;
         // What laying out one long paragraph costs is most of what it needs: one without a
-        // space, which breaks anywhere, most of all.
-        QTest::newRow("one long paragraph") << QByteArray("абвгд").repeated(500'000) << 1;
+        // space, which breaks anywhere, most of all. The reading counts its characters at the
+        // fewest its bytes may give; the editor knows them.
+        QTest::newRow("one long paragraph") << QByteArray("абвгд").repeated(500'000) << 1 << false;
     }
 
     // A text too large for the memory the process may use is refused before the editor is
@@ -123,6 +144,7 @@ private slots:
 #endif
         QFETCH(QByteArray, Line);
         QFETCH(int, Lines);
+        QFETCH(bool, ReadingRefusesAll);
         QFile Large(Path("large.bbc"));
         QVERIFY(Large.open(QIODevice::WriteOnly));
         QVERIFY(Large.write(Line.repeated(Lines)) == Line.size() * Lines);
@@ -164,9 +186,107 @@ private slots:
         QVERIFY2(Outcomes.first().startsWith("Text exceeds memo capacity") ||
                      Outcomes.first().startsWith("Cannot open file"),
                  qPrintable(Outcomes.first()));
-        QVERIFY2(Outcomes.contains("Text exceeds memo capacity / keep x| text"),
-                 qPrintable(Outcomes.join('\n')));
+        QVERIFY2(
+            ReadingRefusesAll || Outcomes.contains("Text exceeds memo capacity / keep x| text"),
+            qPrintable(Outcomes.join('\n')));
         QCOMPARE(Outcomes.last(), "loaded");
+    }
+
+    void textLargerThanItsBytes_data()
+    {
+        QTest::addColumn<QString>("Limit");
+        QTest::newRow("an address-space limit") << "address space";
+        QTest::newRow("a memory cgroup") << "cgroup";
+    }
+
+    // A file whose bytes fit in the memory left but whose text does not (twice its bytes as
+    // UTF-16, and the editor's need) is refused while it is read, with the memory message,
+    // before most of it is read: under a memory cgroup the system would end the program
+    // instead of failing an allocation. The cgroup is played by the files the budget reads.
+    void textLargerThanItsBytes()
+    {
+#ifdef TAGSMITH_ADDRESS_SANITIZER
+        QSKIP("AddressSanitizer reserves more address space than the limit allows");
+#endif
+        QFETCH(QString, Limit);
+        constexpr qint64 Bytes = 80 << 18;
+        {
+            QFile Post(Path("large.bbc"));
+            QVERIFY(Post.open(QIODevice::WriteOnly));
+            QCOMPARE(Post.write(QByteArray(79, 'a').append('\n').repeated(Bytes / 80)), Bytes);
+        }
+        // Room for the bytes three times over, not for the editor's twelve bytes a character.
+        constexpr qint64 Room = 3 * Bytes;
+        const QString Hierarchy = Path("cgroup");
+        WriteCgroup(Hierarchy, Room);
+        struct TCountedReads : TFileCalls {
+            qint64 Read = 0;
+            ssize_t ReadAt(int Handle, void* Into, size_t Size, off_t At) override
+            {
+                const ssize_t Given = TFileCalls::ReadAt(Handle, Into, Size, At);
+                Read += std::max<ssize_t>(Given, 0);
+                return Given;
+            }
+        };
+        const QString Outcome = ChildProcess::InChild([&] {
+            TCountedReads Counted;
+            const TFileCallsInUse Counting(Counted);
+            TMemorySources Sources;
+            Sources.Membership = Hierarchy + "/membership";
+            Sources.Hierarchy = Hierarchy;
+            std::optional<TMemorySourcesInUse> Cgroup;
+            if (Limit == "cgroup") {
+                Cgroup.emplace(Sources);
+            } else {
+                LimitAddressSpace(rlim_t(Room));
+            }
+            TBBMemo Memo;
+            Set(Memo, "keep ^this| text");
+            const QString Failure =
+                ChildProcess::FailureOf([&] { LoadDocument(Memo, Path("large.bbc")); });
+            return Failure + " / " + Get(Memo) + " / " +
+                   (Counted.Read < Bytes / 2 ? "stopped early" : "read whole");
+        });
+        QCOMPARE(Outcome, "Cannot open file \"" + Path("large.bbc") + "\". " +
+                              SystemErrorText(ENOMEM) + " / keep ^this| text / stopped early");
+    }
+
+    void layoutTermDecides_data()
+    {
+        // The room beyond the text held, in bytes a character: the document takes about 6
+        // and laying out the paragraph about 40 (Qt 6.4).
+        QTest::addColumn<int>("Room");
+        QTest::addColumn<bool>("Loaded");
+        QTest::newRow("room for the document and the layout") << 60 << true;
+        QTest::newRow("room for the document alone") << 24 << false;
+    }
+
+    // One long paragraph needs most of its memory for its layout: a text that fits but for
+    // the layout's share is refused with the editor as it was (the cgroup is played).
+    void layoutTermDecides()
+    {
+        QFETCH(int, Room);
+        QFETCH(bool, Loaded);
+        constexpr qint64 Characters = 2 << 20;
+        {
+            QFile Post(Path("line.bbc"));
+            QVERIFY(Post.open(QIODevice::WriteOnly));
+            QCOMPARE(Post.write(QByteArray(Characters, 'a')), Characters);
+        }
+        // And the text held while it is taken.
+        WriteCgroup(Path("cgroup"), (2 + Room) * Characters);
+        TMemorySources Sources;
+        Sources.Membership = Path("cgroup/membership");
+        Sources.Hierarchy = Path("cgroup");
+        const TMemorySourcesInUse Cgroup(Sources);
+        TBBMemo Memo;
+        Set(Memo, "keep ^this| text");
+        const QString Failure =
+            ChildProcess::FailureOf([&] { LoadDocument(Memo, Path("line.bbc")); });
+        // Refused by the reading, which counts the paragraph at the fewest characters its
+        // bytes may give, or by the editor, which knows them.
+        QCOMPARE(Failure.isEmpty(), Loaded);
+        QCOMPARE(Get(Memo), Loaded ? "|" + QString(Characters, 'a') : "keep ^this| text");
     }
 
     void cgroupLimits_data()
