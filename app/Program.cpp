@@ -13,10 +13,12 @@
 #include "ImageList.h"
 #include "InstanceWindows.h"
 #include "MainUnit.h"
+#include "Notice.h"
 #include "PlatformTexts.h"
 #include "RecoveryJournal.h"
 #include "RegionalFormats.h"
 #include "RegionalSettingsWatcher.h"
+#include "SpellChecking.h"
 #include "Spelling.h"
 #include "StartNotice.h"
 #include "TerminationRequest.h"
@@ -76,6 +78,7 @@ int RunTagsmith(int argc, char* argv[])
             AttachSpelling(MainForm.Memo(), Dictionaries,
                            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
         TellWordsLeftAlone(MainForm, Checker->Personal());
+        QObject::connect(Checker, &TSpellChecking::Told, &MainForm.Notice(), &TNotice::Tell);
     });
     const int Status = QApplication::exec();
     Journal.EndOfRun();

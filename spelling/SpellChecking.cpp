@@ -312,8 +312,25 @@ std::optional<std::pair<int, QString>> TSpellChecking::MisspeltWordAt(int Positi
 
 void TSpellChecking::AddWord(const QString& Word)
 {
-    FPersonal.Add(Word);
+    TellKept(FPersonal.Add(Word), Word, true);
     CheckAgain();
+}
+
+void TSpellChecking::TellKept(TPersonalDictionary::TKept Kept, const QString& Word, bool Added)
+{
+    using TKept = TPersonalDictionary::TKept;
+    static const QList<std::pair<TKept, QString>> Reasons{
+        {TKept::Full, QStringLiteral("Личный словарь заполнен")},
+        {TKept::Busy, QStringLiteral("Личный словарь занят другой копией программы")},
+        {TKept::Unwritten, QStringLiteral("Личный словарь не удаётся записать")},
+    };
+    for (const auto& [Each, Reason] : Reasons) {
+        if (Each == Kept) {
+            emit Told(QStringLiteral("%1: слово «%2» %3 только до выхода")
+                          .arg(Reason, Word,
+                               Added ? QStringLiteral("принято") : QStringLiteral("убрано")));
+        }
+    }
 }
 
 std::optional<QString> TSpellChecking::OwnWordAt(int Position)
@@ -332,7 +349,7 @@ std::optional<QString> TSpellChecking::OwnWordAt(int Position)
 
 void TSpellChecking::RemoveWord(const QString& Entry)
 {
-    FPersonal.Remove(Entry);
+    TellKept(FPersonal.Remove(Entry), Entry, false);
     CheckAgain();
 }
 

@@ -78,6 +78,8 @@ protected:
 signals:
     // The paragraphs on screen have just been checked.
     void ParagraphsChecked();
+    // A line to tell the user: a word added or removed for this run only.
+    void Told(const QString& Line);
 
 private:
     void DictionariesLoaded();
@@ -93,6 +95,8 @@ private:
 
     // Checks again every paragraph it comes to, from the screen on.
     void CheckAgain();
+    // Tells the user when a change of the added words lasts for this run only.
+    void TellKept(TPersonalDictionary::TKept Kept, const QString& Word, bool Added);
     void RemoveEveryUnderline();
     bool Accepts(const QString& Word) const;
 

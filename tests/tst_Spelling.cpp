@@ -1,12 +1,17 @@
 // Spell checking as the user sees it: which words of a post get the red underline, what the
 // editor's menu offers for them, and that checking changes nothing of the text.
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -720,8 +725,8 @@ private slots:
         QTest::newRow("a folder in its place") << "folder" << QByteArray() << false;
         QTest::newRow("a FIFO") << "fifo" << QByteArray() << false;
         QTest::newRow("a link to /dev/zero") << "zero" << QByteArray() << false;
-        QTest::newRow("larger than any list of words")
-            << "file" << QByteArray("роутерок\n") + QByteArray(5 << 20, 'a') << false;
+        QTest::newRow("larger than any list of words: its lines within the cap")
+            << "file" << QByteArray("роутерок\n") + QByteArray(5 << 20, 'a') << true;
         QTest::newRow("unreadable") << "unreadable" << QByteArray("роутерок\n") << false;
     }
 
@@ -770,6 +775,100 @@ private slots:
             QFile File(Words);
             QVERIFY(File.open(QIODevice::ReadOnly));
             QCOMPARE(File.readAll(), Bytes);
+        }
+    }
+
+    void wordsFileAtItsCap_data()
+    {
+        QTest::addColumn<int>("Over");  // bytes beyond the cap of 4 MiB, or short of it
+        QTest::addColumn<bool>("LeftAlone");
+        QTest::addColumn<bool>("Saved");  // the added word
+        QTest::newRow("room for the word") << -64 << false << true;
+        QTest::newRow("the word would take it past the cap") << -8 << false << false;
+        QTest::newRow("exactly the cap") << 0 << false << false;
+        QTest::newRow("one byte over the cap") << 1 << true << false;
+    }
+
+    // A words file is read up to its cap of 4 MiB: one past it gives the words of its lines
+    // within the cap and is never written; adding a word never takes the file past the cap,
+    // which is told, and the word is right in this run all the same.
+    void wordsFileAtItsCap()
+    {
+        QFETCH(int, Over);
+        QFETCH(bool, LeftAlone);
+        QFETCH(bool, Saved);
+        constexpr int Cap = 4 << 20;
+        // A word, lines of 16 bytes and one shorter, and a last word, each line ended.
+        const QByteArray Head = "роутерок\n";
+        const QByteArray Tail = "последнее\n";
+        const qsizetype Middle = Cap + Over - Head.size() - Tail.size();
+        QByteArray Bytes = Head + QByteArray("aaaaaaaaaaaaaaa\n").repeated(Middle / 16);
+        if (Middle % 16 > 0) {
+            Bytes += QByteArray(Middle % 16 - 1, 'b') + '\n';
+        }
+        Bytes += Tail;
+        QCOMPARE(Bytes.size(), Cap + Over);
+        QTemporaryDir Own;
+        {
+            QFile File(Own.filePath("words.txt"));
+            QVERIFY(File.open(QIODevice::WriteOnly));
+            QCOMPARE(File.write(Bytes), Bytes.size());
+        }
+        TPersonalDictionary Dictionary(Own.path());
+        QCOMPARE(Dictionary.WordsFileLeftAlone(), LeftAlone);
+        QVERIFY(Dictionary.Accepts("aaaaaaaaaaaaaaa"));
+        using TKept = TPersonalDictionary::TKept;
+        const TKept Kept = Dictionary.Add("вайфайчик");
+        QCOMPARE(Kept, Saved ? TKept::Saved : LeftAlone ? TKept::LeftAlone : TKept::Full);
+        QVERIFY(Dictionary.Accepts("вайфайчик"));
+        QFile File(Own.filePath("words.txt"));
+        QVERIFY(File.open(QIODevice::ReadOnly));
+        const QByteArray After = File.readAll();
+        QVERIFY(After.size() <= qMax(Cap, int(Bytes.size())));
+        QCOMPARE(After, Saved ? Bytes + "вайфайчик\n" : Bytes);
+        QCOMPARE(TPersonalDictionary(Own.path()).Accepts("вайфайчик"), Saved);
+    }
+
+    // While another instance holds the dictionary's folder (stopped, or hung on a slow disk),
+    // adding a word waits a moment at most: the word is right in this run, the file is left
+    // as it was, and the user is told.
+    void wordsFolderHeldByAnother()
+    {
+        const int Folder = ::open(QFile::encodeName(Preferences.path()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(Folder >= 0);
+        const auto Close = qScopeGuard([Folder] { ::close(Folder); });
+        int Held[2];
+        int Release[2];
+        QCOMPARE(::pipe(Held), 0);
+        QCOMPARE(::pipe(Release), 0);
+        const pid_t Holder = ::fork();
+        if (Holder == 0) {
+            char Byte = 0;
+            ::flock(Folder, LOCK_EX);
+            if (::write(Held[1], "h", 1) == 1 && ::read(Release[0], &Byte, 1) >= 0) {
+                ::_exit(0);
+            }
+            ::_exit(1);
+        }
+        char Byte = 0;
+        QCOMPARE(::read(Held[0], &Byte, 1), 1);
+        QSignalSpy Told(Spelling, &TSpellChecking::Told);
+        QElapsedTimer Waited;
+        Waited.start();
+        Spelling->AddWord("вайфайчик");
+        QVERIFY2(Waited.elapsed() < 3000, qPrintable(QString::number(Waited.elapsed())));
+        QCOMPARE(::write(Release[1], "r", 1), 1);
+        int Status = 0;
+        QCOMPARE(::waitpid(Holder, &Status, 0), Holder);
+        QVERIFY(Spelling->Personal().Accepts("вайфайчик"));
+        QVERIFY(!QFile::exists(Preferences.filePath("words.txt")));
+        QCOMPARE(Told.size(), 1);
+        QCOMPARE(Told.first().first().toString(),
+                 QString("Личный словарь занят другой копией программы: слово «вайфайчик» "
+                         "принято только до выхода"));
+        for (const int End : {Held[0], Held[1], Release[0], Release[1]}) {
+            ::close(End);
         }
     }
 

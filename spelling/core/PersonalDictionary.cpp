@@ -1,5 +1,6 @@
 #include "PersonalDictionary.h"
 
+#include <time.h>
 #include <QFile>
 #include <QStringDecoder>
 #include <optional>
@@ -19,31 +20,37 @@ const char* const CheckingOffName = "spelling-off";
 // More than any list of words a person adds; a larger file is no such list.
 constexpr qint64 LargestWordsFile = 4 << 20;
 
-// The bytes of the words file: empty where there is none, nothing where it is no regular
-// file of a list's size or cannot be read. Opened without blocking and without following a
-// link, so that a FIFO or a device is refused at once and never read.
-std::optional<QByteArray> WordsFileBytes(int Folder)
+// The bytes of the words file, and whether they are all of it: empty where there is none,
+// nothing where it is no regular file or cannot be read. Of a file larger than a list, the
+// lines within the cap. Opened without blocking and without following a link, so that a
+// FIFO or a device is refused at once and never read.
+struct TWordsBytes {
+    QByteArray Bytes;
+    bool Whole = true;
+};
+
+std::optional<TWordsBytes> WordsFileBytes(int Folder)
 {
     const TDescriptor File(
         ::openat(Folder, WordsName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!File.IsOpen()) {
-        return errno == ENOENT ? std::optional(QByteArray()) : std::nullopt;
+        return errno == ENOENT ? std::optional(TWordsBytes()) : std::nullopt;
     }
     struct stat Status {};
-    if (::fstat(File.Handle(), &Status) != 0 || !S_ISREG(Status.st_mode) ||
-        Status.st_size > LargestWordsFile) {
+    if (::fstat(File.Handle(), &Status) != 0 || !S_ISREG(Status.st_mode)) {
         return std::nullopt;
     }
-    // One byte more than the cap tells a file that grew past it while it was read.
-    QByteArray Bytes(LargestWordsFile + 1, Qt::Uninitialized);
+    // One byte more than the cap tells a file larger than it, or one that grew past it while
+    // it was read.
+    TWordsBytes Words{QByteArray(LargestWordsFile + 1, Qt::Uninitialized)};
     qsizetype Size = 0;
-    for (;;) {
+    while (Size < Words.Bytes.size()) {
         const ssize_t Read =
-            ::read(File.Handle(), Bytes.data() + Size, size_t(Bytes.size() - Size));
+            ::read(File.Handle(), Words.Bytes.data() + Size, size_t(Words.Bytes.size() - Size));
         if (Read < 0 && errno == EINTR) {
             continue;
         }
-        if (Read < 0 || Size + Read > LargestWordsFile) {
+        if (Read < 0) {
             return std::nullopt;
         }
         if (Read == 0) {
@@ -51,8 +58,13 @@ std::optional<QByteArray> WordsFileBytes(int Folder)
         }
         Size += Read;
     }
-    Bytes.truncate(Size);
-    return Bytes;
+    if (Size > LargestWordsFile) {
+        // The lines that end within the cap; the one it cuts is no word of the list.
+        Size = Words.Bytes.lastIndexOf('\n', LargestWordsFile - 1) + 1;
+        Words.Whole = false;
+    }
+    Words.Bytes.truncate(Size);
+    return Words;
 }
 
 // The words of the file's lines, one a line without spaces; false in Whole for a line that
@@ -107,16 +119,40 @@ std::optional<QString> EntryFor(const QSet<QString>& Words, const QString& Word)
     return std::nullopt;
 }
 
-// Holds the folder's lock while it is in scope: one instance at a time changes the words.
+// How long a change of the words waits for another instance to let the folder go: that one
+// holds it for a read and a write of a small file, unless it is stopped or its disk hangs.
+// The wait is the window's, so it is short, and never one a signal cannot end.
+constexpr int LockTries = 50;
+constexpr long LockTryNs = 10'000'000;
+
+// Takes the folder's lock while it is in scope, if it can be had within the tries: one
+// instance at a time changes the words.
 class TFolderLock {
 public:
-    explicit TFolderLock(int Folder) : FFolder(Folder) { ::flock(FFolder, LOCK_EX); }
-    ~TFolderLock() { ::flock(FFolder, LOCK_UN); }
+    explicit TFolderLock(int Folder) : FFolder(Folder)
+    {
+        for (int Try = 0; Try < LockTries; ++Try) {
+            if (::flock(FFolder, LOCK_EX | LOCK_NB) == 0) {
+                FHeld = true;
+                return;
+            }
+            const timespec Pause{0, LockTryNs};
+            ::nanosleep(&Pause, nullptr);
+        }
+    }
+    ~TFolderLock()
+    {
+        if (FHeld) {
+            ::flock(FFolder, LOCK_UN);
+        }
+    }
     TFolderLock(const TFolderLock&) = delete;
     TFolderLock& operator=(const TFolderLock&) = delete;
+    bool Held() const { return FHeld; }
 
 private:
     int FFolder;
+    bool FHeld = false;
 };
 }  // namespace
 
@@ -133,13 +169,13 @@ TPersonalDictionary::TPersonalDictionary(const QString& Folder)
 
 bool TPersonalDictionary::ReadWords()
 {
-    const std::optional<QByteArray> Bytes = WordsFileBytes(FHandle.Handle());
-    if (!Bytes) {
+    const std::optional<TWordsBytes> Words = WordsFileBytes(FHandle.Handle());
+    if (!Words) {
         return false;
     }
     bool Whole = true;
-    FAdded.unite(WordsOf(*Bytes, Whole));
-    return Whole;
+    FAdded.unite(WordsOf(Words->Bytes, Whole));
+    return Whole && Words->Whole;
 }
 
 QString TPersonalDictionary::WordsFile() const { return FFolder + u'/' + QLatin1String(WordsName); }
@@ -154,30 +190,39 @@ std::optional<QString> TPersonalDictionary::AddedEntryFor(const QString& Word) c
     return EntryFor(FAdded, Word);
 }
 
-void TPersonalDictionary::RewriteWords(const TWordsChange& Change)
+TPersonalDictionary::TKept TPersonalDictionary::RewriteWords(const TWordsChange& Change)
 {
     if (!FWritable) {
-        return;
+        return TKept::LeftAlone;
     }
     const TFolderLock Lock(FHandle.Handle());
+    if (!Lock.Held()) {
+        return TKept::Busy;
+    }
     // Read again: another instance may have changed the words since.
-    const std::optional<QByteArray> Bytes = WordsFileBytes(FHandle.Handle());
+    const std::optional<TWordsBytes> Words = WordsFileBytes(FHandle.Handle());
     bool Whole = false;
-    const QSet<QString> Found = Bytes ? WordsOf(*Bytes, Whole) : QSet<QString>();
+    const QSet<QString> Found = Words ? WordsOf(Words->Bytes, Whole) : QSet<QString>();
     FAdded.unite(Found);
-    FWritable = Whole;
+    FWritable = Whole && Words->Whole;
     if (!FWritable) {
-        return;
+        return TKept::LeftAlone;
     }
-    if (const std::optional<QByteArray> Changed = Change(*Bytes, Found)) {
-        ReplaceFile(FHandle.Handle(), WordsName, {*Changed}, 0600);
+    const std::optional<QByteArray> Changed = Change(Words->Bytes, Found);
+    if (!Changed) {
+        return TKept::Saved;
     }
+    if (Changed->size() > LargestWordsFile) {
+        return TKept::Full;
+    }
+    return ReplaceFile(FHandle.Handle(), WordsName, {*Changed}, 0600) ? TKept::Saved
+                                                                      : TKept::Unwritten;
 }
 
-void TPersonalDictionary::Add(const QString& Word)
+TPersonalDictionary::TKept TPersonalDictionary::Add(const QString& Word)
 {
     FAdded.insert(Word);
-    RewriteWords(
+    return RewriteWords(
         [&Word](QByteArray Bytes, const QSet<QString>& Found) -> std::optional<QByteArray> {
             if (Found.contains(Word)) {
                 return std::nullopt;
@@ -189,16 +234,17 @@ void TPersonalDictionary::Add(const QString& Word)
         });
 }
 
-void TPersonalDictionary::Remove(const QString& Word)
+TPersonalDictionary::TKept TPersonalDictionary::Remove(const QString& Word)
 {
     // Every other line stays as it was, blank ones and the last line's end included.
-    RewriteWords([&Word](const QByteArray& Bytes, const QSet<QString>&) {
+    const TKept Kept = RewriteWords([&Word](const QByteArray& Bytes, const QSet<QString>&) {
         QList<QByteArray> Lines = Bytes.split('\n');
         Lines.removeIf(
             [&Word](const QByteArray& Line) { return QString::fromUtf8(Line).trimmed() == Word; });
         return std::optional(Lines.join('\n'));
     });
     FAdded.remove(Word);
+    return Kept;
 }
 
 void TPersonalDictionary::Ignore(const QString& Word) { FIgnored.insert(Word); }
