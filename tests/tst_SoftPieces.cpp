@@ -205,6 +205,49 @@ private slots:
             << Repeated(u"a", 920) + u'e' + Marks << 920;
         QTest::newRow("a cluster over the whole tenth: at the limit")
             << Repeated(u"a", 800) + u'e' + Marks << 1000;
+        // U+1D167, a combining mark outside the BMP: the rules' window starts among its
+        // halves, and the limit falls between the halves of one.
+        QTest::newRow("a cluster of non-BMP marks over the whole tenth: before the limit's pair")
+            << Repeated(u"a", 800) + u'e' + Repeated(u"\U0001D167", 300) << 999;
+    }
+
+    // Wherever the boundary rules' window begins in a run of flags (pairs of regional
+    // indicators, which only their count from the run's start pairs), a piece ends between
+    // two flags, never inside one.
+    void pieceEndsBetweenFlags()
+    {
+        constexpr qsizetype Most = 1000;
+        for (int Before = 0; Before <= 64; ++Before) {
+            const QString Paragraph =
+                Repeated(u"a", Before) + Repeated(u"\U0001F1F7\U0001F1FA", 1200);
+            const qsizetype End = PieceEnd(Paragraph, Most);
+            QTextBoundaryFinder Clusters(QTextBoundaryFinder::Grapheme, Paragraph);
+            Clusters.setPosition(End);
+            QVERIFY2(Clusters.isAtBoundary() && (End - Before) % 4 == 0,
+                     qPrintable(QStringLiteral("%1 before: %2").arg(Before).arg(End)));
+        }
+    }
+
+    // Wherever the boundary rules' window begins in a cluster of marks outside the BMP, a
+    // piece ends at a cluster's end, or (the cluster covering the whole tenth) at the limit,
+    // never between the halves of a character.
+    void pieceEndsAtClusterEnds()
+    {
+        constexpr qsizetype Most = 1000;
+        for (int Before = 700; Before <= 1000; ++Before) {
+            const QString Paragraph =
+                Repeated(u"a", Before) + u'e' + Repeated(u"\U0001D167", 300) + Repeated(u"b", 1000);
+            const qsizetype End = PieceEnd(Paragraph, Most);
+            QTextBoundaryFinder Clusters(QTextBoundaryFinder::Grapheme, Paragraph);
+            Clusters.setPosition(End);
+            const qsizetype ClusterEnd = Before + 1 + 300;
+            const bool OverTheTenth = Before < Most - Most / 10 && ClusterEnd > Most;
+            const QString Where = QStringLiteral("%1 before: %2").arg(Before).arg(End);
+            QVERIFY2(OverTheTenth ? End == Most - 1 || End == Most : Clusters.isAtBoundary(),
+                     qPrintable(Where));
+            QVERIFY2(!Paragraph[End].isLowSurrogate(), qPrintable(Where));
+            QVERIFY2(End <= Most && End >= Most - Most / 10, qPrintable(Where));
+        }
     }
 
     void pieceEnds()

@@ -17,12 +17,60 @@ constexpr int ContinuesProperty = QTextFormat::UserProperty + 0x7A67;
 // The characters on either side of the last tenth that the boundary rules look at.
 constexpr qsizetype Context = 64;
 
+// The code point that begins at the offset, or that the offset is inside of.
+char32_t CodePointAt(QStringView Text, qsizetype At)
+{
+    if (Text[At].isLowSurrogate() && At > 0 && Text[At - 1].isHighSurrogate()) {
+        --At;
+    }
+    return Text[At].isHighSurrogate() && At + 1 < Text.size() && Text[At + 1].isLowSurrogate()
+               ? QChar::surrogateToUcs4(Text[At], Text[At + 1])
+               : Text[At].unicode();
+}
+
+// True when a grapheme cluster may go on from the code point before into this one: marks,
+// format characters (the joiners among them), modifiers, regional indicators and Hangul
+// join what stands before them, and a joiner or a prepended character what follows it.
+bool MayContinue(char32_t Before, char32_t Code)
+{
+    const auto Category = QChar::category(Code);
+    const auto Joins = [](char32_t Each) {
+        return (Each >= 0x1100 && Each <= 0x11FF) || (Each >= 0xA960 && Each <= 0xA97F) ||
+               (Each >= 0xAC00 && Each <= 0xD7FF) || (Each >= 0x1F1E6 && Each <= 0x1F1FF);
+    };
+    return Category == QChar::Mark_NonSpacing || Category == QChar::Mark_SpacingCombining ||
+           Category == QChar::Mark_Enclosing || Category == QChar::Other_Format ||
+           Category == QChar::Symbol_Modifier || (Code >= 0xFF9E && Code <= 0xFF9F) ||
+           (Joins(Code) && Joins(Before)) || QChar::category(Before) == QChar::Other_Format;
+}
+
+// A start for the boundary rules' window at or before the offset where a grapheme cluster
+// begins: a window that starts inside a cluster (among its marks, between the halves of a
+// character, within a run of flags, which only their count from the run's start pairs)
+// takes what follows for a cluster of its own.
+qsizetype ClusterStartAtOrBefore(QStringView Paragraph, qsizetype At)
+{
+    while (At > 0) {
+        const qsizetype Before =
+            Paragraph[At - 1].isLowSurrogate() && At > 1 && Paragraph[At - 2].isHighSurrogate()
+                ? At - 2
+                : At - 1;
+        if (!Paragraph[At].isLowSurrogate() &&
+            !MayContinue(CodePointAt(Paragraph, Before), CodePointAt(Paragraph, At))) {
+            return At;
+        }
+        At = Paragraph[At].isLowSurrogate() ? At - 1 : Before;
+    }
+    return 0;
+}
+
 // The last boundary of the kind from Lowest to Most, or -1; after a space when Spaced is
 // set and there is one.
 qsizetype LastBoundary(QStringView Paragraph, QTextBoundaryFinder::BoundaryType Kind,
                        qsizetype Lowest, qsizetype Most, bool Spaced)
 {
-    const qsizetype From = std::max<qsizetype>(0, Lowest - Context);
+    const qsizetype From =
+        ClusterStartAtOrBefore(Paragraph, std::max<qsizetype>(0, Lowest - Context));
     const qsizetype To = std::min(Paragraph.size(), Most + Context);
     QTextBoundaryFinder Finder(Kind, Paragraph.data() + From, To - From);
     qsizetype Last = -1;
