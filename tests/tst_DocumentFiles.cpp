@@ -1188,6 +1188,29 @@ private slots:
         QCOMPARE(ReadBytes(Source), NewText);
     }
 
+    // A file on a read-only file system: the save fails with the system's reason, and the
+    // file is left as it was.
+    void readOnlyFileSystem()
+    {
+        if (!AsRoot()) {
+            QSKIP("mounting needs root, as CI has");
+        }
+        const QString Mount = Path("read-only");
+        QVERIFY(QDir().mkpath(Mount));
+        const QByteArray Point = QFile::encodeName(Mount);
+        if (::mount("tmpfs", Point.constData(), "tmpfs", 0, "size=1m") != 0) {
+            QSKIP("this machine lets no one mount here");
+        }
+        const auto Unmount = qScopeGuard([&] { ::umount2(Point.constData(), MNT_DETACH); });
+        const QString Post = Mount + "/post.bbc";
+        WriteBytes(Post, OldText);
+        QCOMPARE(::mount("tmpfs", Point.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"),
+                 0);
+        QCOMPARE(ChildProcess::FailureOf([&] { WriteDocument(Post, NewText); }),
+                 "Cannot create file \"" + Post + "\". " + SystemErrorText(EROFS));
+        QCOMPARE(ReadBytes(Post), OldText);
+    }
+
     // A folder the user may not enter: opening and saving fail with the system's reason and
     // change nothing. Root may enter anything, so the calls run in a child without root.
     void permissionDeniedFolder()
