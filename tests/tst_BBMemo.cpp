@@ -15,6 +15,7 @@
 #include "BBMemo.h"
 #include "EditorState.h"
 #include "MemoLayout.h"
+#include "TestMain.h"
 
 using EditorState::Get;
 using EditorState::Set;
@@ -370,5 +371,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TBBMemoTest)
+TAGSMITH_TEST_MAIN(TBBMemoTest)
 #include "tst_BBMemo.moc"

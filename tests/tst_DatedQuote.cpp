@@ -12,6 +12,7 @@
 #include "MainUnit.h"
 #include "RegionalFormats.h"
 #include "RegionalSettingsWatcher.h"
+#include "TestMain.h"
 
 using EditorState::Get;
 using EditorState::Set;
@@ -282,5 +283,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TDatedQuoteTest)
+TAGSMITH_TEST_MAIN(TDatedQuoteTest)
 #include "tst_DatedQuote.moc"

@@ -55,6 +55,7 @@
 #include "ModalAnswerer.h"
 #include "RecordingFileCalls.h"
 #include "SystemText.h"
+#include "TestMain.h"
 
 using EditorState::Get;
 using EditorState::Set;
@@ -1381,5 +1382,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TDocumentFilesTest)
+TAGSMITH_TEST_MAIN(TDocumentFilesTest)
 #include "tst_DocumentFiles.moc"

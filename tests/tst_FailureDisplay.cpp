@@ -10,6 +10,7 @@
 #include "Failure.h"
 #include "FailureDisplay.h"
 #include "ModalAnswerer.h"
+#include "TestMain.h"
 
 namespace {
 struct TShownBox {
@@ -107,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TFailureDisplayTest)
+TAGSMITH_TEST_MAIN(TFailureDisplayTest)
 #include "tst_FailureDisplay.moc"

@@ -37,6 +37,7 @@
 #include "PlatformTexts.h"
 #include "PopupMenu.h"
 #include "PromptDialog.h"
+#include "TestMain.h"
 #include "ToolBar.h"
 #include "WindowPlacement.h"
 
@@ -1171,5 +1172,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TMainFormTest)
+TAGSMITH_TEST_MAIN(TMainFormTest)
 #include "tst_MainForm.moc"

@@ -21,6 +21,7 @@
 #include "MainUnit.h"
 #include "MemoryBudget.h"
 #include "SystemText.h"
+#include "TestMain.h"
 
 using EditorState::Get;
 using EditorState::Set;
@@ -446,5 +447,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TMemoryBudgetTest)
+TAGSMITH_TEST_MAIN(TMemoryBudgetTest)
 #include "tst_MemoryBudget.moc"

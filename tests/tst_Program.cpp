@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "ProgramProcess.h"
+#include "TestMain.h"
 
 namespace {
 constexpr int DeadlineMs = TProgramProcess::DeadlineMs;
@@ -187,5 +188,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TProgramTest)
+TAGSMITH_TEST_MAIN(TProgramTest)
 #include "tst_Program.moc"

@@ -19,6 +19,7 @@
 #include "MainUnit.h"
 #include "ModalAnswerer.h"
 #include "PromptDialog.h"
+#include "TestMain.h"
 
 using EditorState::Get;
 using EditorState::Set;
@@ -279,5 +280,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TPromptedCommandsTest)
+TAGSMITH_TEST_MAIN(TPromptedCommandsTest)
 #include "tst_PromptedCommands.moc"

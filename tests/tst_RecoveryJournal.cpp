@@ -38,6 +38,7 @@
 #include "StartNotice.h"
 #include "SystemText.h"
 #include "TerminationRequest.h"
+#include "TestMain.h"
 
 using EditorState::Get;
 
@@ -691,5 +692,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TRecoveryJournalTest)
+TAGSMITH_TEST_MAIN(TRecoveryJournalTest)
 #include "tst_RecoveryJournal.moc"

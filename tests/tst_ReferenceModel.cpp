@@ -11,6 +11,7 @@
 #include "MainFormDriver.h"
 #include "MainUnit.h"
 #include "SoftPieces.h"
+#include "TestMain.h"
 
 using EditorState::CrLfOffset;
 using EditorState::DocumentRowStarts;
@@ -218,5 +219,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TReferenceModelTest)
+TAGSMITH_TEST_MAIN(TReferenceModelTest)
 #include "tst_ReferenceModel.moc"

@@ -24,6 +24,7 @@
 #include "FileSaving.h"
 #include "InterruptedSaves.h"
 #include "RecordingFileCalls.h"
+#include "TestMain.h"
 
 namespace {
 const QByteArray OldText = "old text";
@@ -492,5 +493,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TSaveDurabilityTest)
+TAGSMITH_TEST_MAIN(TSaveDurabilityTest)
 #include "tst_SaveDurability.moc"

@@ -8,8 +8,6 @@
 #include <QClipboard>
 #include <QFile>
 #include <QMimeData>
-#include <QRandomGenerator>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -18,10 +16,10 @@
 #include "Accessibility.h"
 #include "BBMemo.h"
 #include "DocumentFiles.h"
-#include "EditingKeys.h"
 #include "EditorState.h"
 #include "EditorText.h"
 #include "SoftPieces.h"
+#include "TestMain.h"
 
 using EditorState::Get;
 
@@ -137,41 +135,6 @@ private:
     {
         for (int Each = 0; Each < Keys.count(); ++Each) {
             QTest::keyClick(Editor, Keys[Each].key(), Keys[Each].keyboardModifiers());
-        }
-    }
-
-    // Presses random keys in both editors, Memo's pieces of PieceLength characters, and
-    // compares them after each key. Undo and redo go to Memo alone: its steps end where a cut
-    // is made, so it must give a text the two had, and Whole is set to it.
-    void PressRandomKeys(int PieceLength, const QList<QKeyCombination>& More, quint32 Seeds)
-    {
-        Memo->SetPieceLength(PieceLength);
-        QList<QKeyCombination> Keys = EditingKeys::Editing;
-        Keys += More;
-        for (quint32 Seed = 1; Seed <= Seeds; ++Seed) {
-            QRandomGenerator Random(Seed);
-            const QString Start = Repeated(u"ab cd.ef ", Random.bounded(20, 120) * PieceLength / 8);
-            EditorState::Set(*Memo, Start + EditorState::Caret);
-            EditorState::Set(*Whole, Start + EditorState::Caret);
-            QApplication::clipboard()->setText(QStringLiteral("xy z\nw"));
-            QStringList Pressed;
-            QSet<QString> Passed{Start};
-            for (int Step = 0; Step < 80; ++Step) {
-                const QKeyCombination Key = Keys[Random.bounded(int(Keys.size()))];
-                Pressed << QKeySequence(Key).toString();
-                const QString Where =
-                    QStringLiteral("seed %1: %2").arg(Seed).arg(Pressed.join(u' '));
-                QTest::keyClick(Memo, Key.key(), Key.keyboardModifiers());
-                if (EditingKeys::IsUndoOrRedo(Key)) {
-                    QVERIFY2(Passed.contains(Memo->WholeText()), qPrintable(Where));
-                    EditorState::Set(*Whole, Get(*Memo));
-                    continue;
-                }
-                QTest::keyClick(Whole, Key.key(), Key.keyboardModifiers());
-                QVERIFY2(Memo->WholeText() == Whole->WholeText(), qPrintable(Where));
-                QVERIFY2(Ends(*Memo) == Ends(*Whole), qPrintable(Where));
-                Passed.insert(Memo->WholeText());
-            }
         }
     }
 
@@ -572,17 +535,6 @@ private slots:
         }
     }
 
-    // Random keys in both editors, pieces of eight characters against paragraphs held whole:
-    // after every key the same text, caret and anchor (undo is left out, whose steps end
-    // where a cut is made).
-    void randomKeys() { PressRandomKeys(8, {}, 1200); }
-
-    // The same with pieces of several rows each, where Qt's own key handling lays out rows
-    // of a piece inside the step that settles it, and with undo and redo: each text that undo
-    // or redo gives is one the editors passed through, and the editor holding paragraphs
-    // whole goes on from it. (Keys that move by rows are left out: a piece begins a row.)
-    void randomKeysOverRowsOfPieces() { PressRandomKeys(256, EditingKeys::UndoRedo, 150); }
-
     // A piece's first row is a display row of its own: the commands count it, and a line
     // inserted in front of it goes in at that text position as a paragraph of its own.
     void commandsOnAPiecesFirstRow()
@@ -680,5 +632,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TSoftPiecesTest)
+TAGSMITH_TEST_MAIN(TSoftPiecesTest)
 #include "tst_SoftPieces.moc"

@@ -35,6 +35,7 @@
 #include "MainUnit.h"
 #include "PersonalDictionary.h"
 #include "Spelling.h"
+#include "TestMain.h"
 
 namespace {
 constexpr int CheckDeadlineMs = 10'000;
@@ -1043,5 +1044,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TSpellingTest)
+TAGSMITH_TEST_MAIN(TSpellingTest)
 #include "tst_Spelling.moc"

@@ -9,6 +9,7 @@
 #include "EditorState.h"
 #include "MainFormDriver.h"
 #include "MainUnit.h"
+#include "TestMain.h"
 
 using EditorState::Get;
 using EditorState::Set;
@@ -151,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TTagCommandsTest)
+TAGSMITH_TEST_MAIN(TTagCommandsTest)
 #include "tst_TagCommands.moc"
