@@ -23,6 +23,7 @@
 #include "DocumentFiles.h"
 #include "FileSaving.h"
 #include "InterruptedSaves.h"
+#include "NewFile.h"
 #include "RecordingFileCalls.h"
 #include "TestMain.h"
 
@@ -244,6 +245,46 @@ private slots:
         if (Setup == TSetup::LinkToNothing) {
             QVERIFY(QFileInfo(Name).isSymLink());
         }
+    }
+
+    void replaceFileCallOrder_data()
+    {
+        QTest::addColumn<bool>("NoUnnamedFiles");
+        QTest::addColumn<QStringList>("Expected");
+        // The new file is synced before it has a name; the folder after the rename.
+        QTest::newRow("unnamed files")
+            << false
+            << QStringList{
+                   "unnamed folder",        "write file",   "sync file",   "link temporary",
+                   "unnamed saving folder", "write record", "link record", "rename over name",
+                   "sync folder",           "unlink record"};
+        QTest::newRow("without unnamed files")
+            << true
+            << QStringList{"new temporary",    "new record",      "write record",
+                           "rename to record", "write temporary", "sync temporary",
+                           "rename over name", "sync folder",     "unlink record"};
+    }
+
+    // The atomic replacement that the journals, the words file and the spelling switch are
+    // written with, in order, as a recording seam sees it.
+    void replaceFileCallOrder()
+    {
+        QFETCH(bool, NoUnnamedFiles);
+        QFETCH(QStringList, Expected);
+        QTemporaryDir Folder;
+        WriteBytes(Folder.filePath("words.txt"), OldText);
+        TRecordingFileCalls Calls;
+        Calls.Folder = QFile::encodeName(QDir(Folder.path()).canonicalPath());
+        Calls.NoUnnamedFiles = NoUnnamedFiles;
+        const int Handle = ::open(QFile::encodeName(Folder.path()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        {
+            const TFileCallsInUse Use(Calls);
+            QVERIFY(ReplaceFile(Handle, "words.txt", {"new ", "words"}, 0600));
+        }
+        ::close(Handle);
+        QCOMPARE(Calls.Calls, Expected);
+        QCOMPARE(ReadBytes(Folder.filePath("words.txt")), QByteArray("new words"));
     }
 
     void killedSaveFinishedAtNextStart_data()
