@@ -343,6 +343,10 @@ private slots:
             << QString::fromUtf16(u"При \uFFFD мир");
         QTest::newRow("a damaged byte and a zero")
             << QByteArray("a\x80\0b", 4) << QString::fromUtf16(u"a\uFFFD\u0000b", 4);
+        // Past the first read of a megabyte.
+        QTest::newRow("a damaged byte in the first megabyte, megabytes after it")
+            << QByteArray((1 << 20) - 3, 'a') + "\xff" + QByteArray(3 << 20, 'b')
+            << QString((1 << 20) - 3, u'a') + u'\uFFFD' + QString(3 << 20, u'b');
     }
 
     // A journal is the program's own UTF-8: every character comes back, a zero character
@@ -507,7 +511,28 @@ private slots:
             QTest::qWait(10);
         }
         QVERIFY(!Written.isEmpty());
-        QVERIFY(ReadBytes(Window.Journal->Path()).startsWith(Line.toUtf8()));
+        // The text as it was when the copy began, with the keys that came while it was made
+        // (they went in after the part copied): the post and some of the keys, whole.
+        const QByteArray Journal = ReadBytes(Window.Journal->Path());
+        const QByteArray Whole = Post.toUtf8();
+        QVERIFY(Journal.startsWith(Whole));
+        QVERIFY(Journal.size() - Whole.size() <=
+                Window.Form->Memo().WholeText().size() - Post.size());
+        QCOMPARE(Journal.mid(Whole.size()), QByteArray(Journal.size() - Whole.size(), 'a'));
+    }
+
+    // A character whose halves stand on either side of where a slice of the copy ends (64K
+    // characters, in short lines, which are held whole) is journaled whole.
+    void characterAcrossSlicesJournaled()
+    {
+        TJournaledWindow Window(Folder());
+        const QString Lines = (QString(999, u'a') + "\r\n").repeated(65);
+        const QString Text = Lines + QString(64 * 1024 - 1 - 65 * 1000, u'a') +
+                             QString::fromUtf16(u"\U0001F600") + QString(1000, u'b');
+        Window.Form->Memo().ReplaceWholeText(Text);
+        Window.Form->Memo().moveCursor(QTextCursor::End);
+        QVERIFY(Window.TypeAndJournal("!"));
+        QCOMPARE(ReadBytes(Window.Journal->Path()), (Text + "!").toUtf8());
     }
 
     // What killed instances left is removed at the next start, but for their journals;

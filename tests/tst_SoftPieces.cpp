@@ -237,11 +237,12 @@ private slots:
             return true;
         });
         QCOMPARE(FromEditorText(Pieces), Text);
-        QString Slices;
+        // In the slices the journal takes, each through its own UTF-8 as the journal uses it.
+        QByteArray Slices;
         for (int From = 0; From < Memo->document()->characterCount() - 1;) {
-            Slices += Memo->HeldPiece(From, 100);
+            Slices += Utf8FromEditorText(Memo->HeldPiece(From, 99));
         }
-        QCOMPARE(FromEditorText(Slices), Text);
+        QCOMPARE(Slices, Utf8FromEditorText(ToEditorText(Text)));
         // The saved file.
         QTemporaryDir Folder;
         const QString Path = Folder.filePath(QStringLiteral("post.bbc"));
