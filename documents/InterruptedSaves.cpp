@@ -149,11 +149,26 @@ size_t ChunkHash(QByteArrayView Chunk)
     return std::hash<std::string_view>{}(std::string_view(Chunk.data(), size_t(Chunk.size())));
 }
 
-QByteArray RecordContent(const QByteArray& Kind, const struct stat& File, const QByteArray& Path)
+// When the file was made, where the file system tells; zero where it does not. A file made
+// anew under a name gets a time of its own, even where it gets the inode number of one
+// removed before (ext4 hands a freed number out again at once).
+timespec BirthTime(int Folder, const char* Name, int Flags)
+{
+    struct statx Status {};
+    if (::statx(Folder, Name, Flags | AT_STATX_SYNC_AS_STAT, STATX_BTIME, &Status) != 0 ||
+        !(Status.stx_mask & STATX_BTIME)) {
+        return {};
+    }
+    return {time_t(Status.stx_btime.tv_sec), long(Status.stx_btime.tv_nsec)};
+}
+
+// A record's content: its kind, the file's device and inode, the save's step (for a
+// temporary file, its birth time in the step's time), and the file's path.
+QByteArray RecordContent(const QByteArray& Kind, const struct stat& File, const TStep& Step,
+                         const QByteArray& Path)
 {
     return Kind + '\n' + QByteArray::number(quint64(File.st_dev)) + '\n' +
-           QByteArray::number(quint64(File.st_ino)) + '\n' +
-           StepLine({File.st_ctim, File.st_size}) + '\n' + Path;
+           QByteArray::number(quint64(File.st_ino)) + '\n' + StepLine(Step) + '\n' + Path;
 }
 
 // Where the step stands in a record of that kind, device and inode.
@@ -211,9 +226,14 @@ void RemoveTemporary(const TRecorded& Recorded)
     const TDescriptor Folder(::open(Slash == 0 ? "/" : Recorded.Path.left(Slash).constData(),
                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat Status {};
-    if (Folder.IsOpen() && Name.startsWith('.') &&
-        ::fstatat(Folder.Handle(), Name.constData(), &Status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(Status.st_mode) && SameFile(Status, Recorded)) {
+    if (!Folder.IsOpen() || !Name.startsWith('.') ||
+        ::fstatat(Folder.Handle(), Name.constData(), &Status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(Status.st_mode) || !SameFile(Status, Recorded)) {
+        return;
+    }
+    const timespec Born = BirthTime(Folder.Handle(), Name.constData(), AT_SYMLINK_NOFOLLOW);
+    if (Born.tv_sec == Recorded.Step.Changed.tv_sec &&
+        Born.tv_nsec == Recorded.Step.Changed.tv_nsec) {
         FileCalls().Unlink(Folder.Handle(), Name.constData());
     }
 }
@@ -307,10 +327,11 @@ TSaveRecord TSaveRecord::Temporary(int Folder, const QByteArray& Name, int Handl
         return {};
     }
     Record.FName = NewId();
-    Record.FRecord.Reset(Publish(
-        Record.FFolder.Handle(), Record.FName + RecordEnding,
-        RecordContent(TemporaryKind, Status, (Path == "/" ? QByteArray() : Path) + '/' + Name),
-        false));
+    Record.FRecord.Reset(
+        Publish(Record.FFolder.Handle(), Record.FName + RecordEnding,
+                RecordContent(TemporaryKind, Status, {BirthTime(Handle, "", AT_EMPTY_PATH)},
+                              (Path == "/" ? QByteArray() : Path) + '/' + Name),
+                false));
     return Record;
 }
 
@@ -337,8 +358,9 @@ TSaveRecord TSaveRecord::OldBytes(int File, off_t Size)
         FileCalls().Unlink(Folder, OldName.constData());
         return {};
     }
-    Record.FRecord.Reset(Publish(Folder, Record.FName + RecordEnding,
-                                 RecordContent(OldBytesKind, Status, Path), true));
+    Record.FRecord.Reset(
+        Publish(Folder, Record.FName + RecordEnding,
+                RecordContent(OldBytesKind, Status, {Status.st_ctim, Status.st_size}, Path), true));
     if (!Record.FRecord.IsOpen()) {
         FileCalls().Unlink(Folder, OldName.constData());
         return {};

@@ -138,6 +138,21 @@ void ChangeAfterTheKill(const QString& File, const QString& Change)
     }
 }
 
+// Removes the temporary file a killed save left in the folder and makes another program's
+// file under its name; the name.
+QString TakeTemporaryName(const QString& Folder)
+{
+    const QStringList Temporary =
+        QDir(Folder).entryList({".post.bbc.*"}, QDir::Files | QDir::Hidden | QDir::System);
+    if (Temporary.size() != 1) {
+        return QStringLiteral("(no temporary file: %1)").arg(Temporary.join(u' '));
+    }
+    const QString Name = Folder + '/' + Temporary.first();
+    QFile::remove(Name);
+    WriteBytes(Name, "another program's");
+    return Name;
+}
+
 // A folder in the temporary one that anyone may write, for a child that may have become nobody
 // (ChildProcess::NoMoreThreads); the temporary folder is opened for passing through.
 QString FolderForAnyone(const QTemporaryDir& Folder)
@@ -259,10 +274,9 @@ private slots:
                    "unnamed saving folder", "write record", "link record", "rename over name",
                    "sync folder",           "unlink record"};
         QTest::newRow("without unnamed files")
-            << true
-            << QStringList{"new temporary",    "new record",      "write record",
-                           "rename to record", "write temporary", "sync temporary",
-                           "rename over name", "sync folder",     "unlink record"};
+            << true << QStringList{"new temporary",    "new record",      "write record",
+                                   "rename to record", "write temporary", "sync temporary",
+                                   "rename over name", "sync folder",     "unlink record"};
     }
 
     // The atomic replacement that the journals, the words file and the spelling switch are
@@ -310,6 +324,8 @@ private slots:
             << TSetup::TwoNames << false << TKill::AfterAWrite << "" << true;
         QTest::newRow("in place, killed inside a write: in doubt")
             << TSetup::TwoNames << false << TKill::InsideAWrite << "" << false;
+        QTest::newRow("atomic without unnamed files, its temporary name taken since")
+            << TSetup::OwnFile << true << TKill::BeforeAWrite << "temporary name taken" << false;
         for (const char* Change : {"copied over, its times kept (cp -p)",
                                    "rewritten to its size, its time set back (rsync -t --inplace)",
                                    "written again", "made anew under its name"}) {
@@ -355,11 +371,18 @@ private slots:
         if (Setup != TSetup::TwoNames) {
             QCOMPARE(AfterTheKill, BeforeTheSave);
         }
-        if (!Change.isEmpty()) {
+        if (!Change.isEmpty() && Change != "temporary name taken") {
             ChangeAfterTheKill(File, Change);
         }
         const QByteArray Changed = ReadBytes(File);
+        // Another program's file under the name the killed save's temporary file had.
+        const QString Taken =
+            Change == "temporary name taken" ? TakeTemporaryName(Folder.path()) : QString();
         const TInterruptedSaves Finished = FinishInterruptedSaves();
+        if (!Taken.isEmpty()) {
+            QCOMPARE(ReadBytes(Taken), QByteArray("another program's"));
+            QVERIFY(QFile::remove(Taken));
+        }
         QCOMPARE(Entries(Folder.path()), Before);
         QCOMPARE(ReadBytes(File), Healed ? OldText : Changed);
         QCOMPARE(Finished.Healed, Healed ? QStringList{File} : QStringList());
