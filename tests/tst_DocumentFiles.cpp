@@ -397,6 +397,17 @@ const TSaveCase SaveCases[] = {
     {"name of 250 bytes saved over by its owner", TSaver::User, false,
      [](const QString& F) { return SavedOver(OwnFile(OwnFolder(F) + "/" + LongName)); }, "", 0,
      true, true},
+    // A temporary name takes 8 bytes more: the longest name that leaves room for one.
+    {"name of 247 bytes replaced atomically", TSaver::User, false,
+     [](const QString& F) {
+         return SavedOver(OwnFile(OwnFolder(F) + "/" + QString(243, u'n') + ".bbc"));
+     },
+     "", 0, true, false},
+    {"name of 248 bytes written in place", TSaver::User, false,
+     [](const QString& F) {
+         return SavedOver(OwnFile(OwnFolder(F) + "/" + QString(244, u'n') + ".bbc"));
+     },
+     "", 0, true, true},
     {"full disk on the atomic path keeps the old file", TSaver::User, false,
      [](const QString& F) { return SavedOver(OwnFile(OwnFolder(F) + "/post.bbc")); },
      "Stream write error", 0, false, true, 16},

@@ -240,11 +240,14 @@ private slots:
         QTest::newRow("words with punctuation and abbreviations")
             << "ИМХО, P.S. т.е. кто-нибудь don't «ёлка»" << QStringList{};
         QTest::newRow("abbreviations with a full stop")
-            << "г. Москва, ул. Ленина, д. 5, оф. 12, т. е. и т. д., 5 тыс. руб., напр. так"
+            << "г. Москва, ул. Ленина, д. 5, оф. 12, т. е. и т. д., 5 тыс. руб., напр. так, "
+               "все, искл. одного"
             << QStringList{};
+        // "искл" has four letters, the longest, and is the one of them the dictionaries
+        // reject alone ("напр", "табл" and the others they accept by themselves).
         QTest::newRow("an abbreviation only before a full stop, a long one never")
-            << "оф г д т е, напрр. вообщщ."
-            << QStringList{"оф", "г", "д", "т", "е", "напрр", "вообщщ"};
+            << "оф г д т е искл, напрр. вообщщ."
+            << QStringList{"оф", "г", "д", "т", "е", "искл", "напрр", "вообщщ"};
         QTest::newRow("hyphenated words")
             << "светло-зеленый, кто-нибудь и что-нибуть" << QStringList{"что-нибуть"};
         QTest::newRow("capitals only and a capital after a small letter")
@@ -519,6 +522,17 @@ private slots:
         QCOMPARE(Memo->WholeText(), QStringLiteral("Это ошибкка здесь"));
     }
 
+    // F10 with other modifiers than Shift alone opens no menu.
+    void noMenuByOtherF10()
+    {
+        Load("Это ошибкка здесь");
+        for (const auto Modifiers :
+             {Qt::ControlModifier | Qt::ShiftModifier, Qt::AltModifier | Qt::ShiftModifier}) {
+            QTest::keyClick(Memo, Qt::Key_F10, Modifiers);
+            QVERIFY(QApplication::activePopupWidget() == nullptr);
+        }
+    }
+
     void underlineStandsOut_data()
     {
         QTest::addColumn<QColor>("Base");
@@ -685,6 +699,8 @@ private slots:
                 << "зюзяблик" << Added << "ЗЮЗЯБЛИК" << true;
             QTest::addRow("%s in small letters, a capital inside", How)
                 << "зюзяблик" << Added << "зюзЯблик" << false;
+            QTest::addRow("%s in small letters, a capital first and one inside", How)
+                << "зюзяблик" << Added << "ЗюзЯблик" << false;
             QTest::addRow("%s with a capital, as kept", How)
                 << "Вестрел" << Added << "Вестрел" << true;
             QTest::addRow("%s with a capital, in capitals", How)
@@ -777,6 +793,44 @@ private slots:
             QVERIFY(File.open(QIODevice::ReadOnly));
             QCOMPARE(File.readAll(), Bytes);
         }
+    }
+
+    void wordsFileLines_data()
+    {
+        QTest::addColumn<QByteArray>("Before");
+        QTest::addColumn<QString>("Added");    // or empty
+        QTest::addColumn<QString>("Removed");  // or empty
+        QTest::addColumn<QByteArray>("After");
+        QTest::newRow("added after a last line without a line break")
+            << QByteArray("роутерок") << "альфачик"
+            << "" << QByteArray("роутерок\nальфачик\n");
+        QTest::newRow("removed from CR LF lines with spaces around the word")
+            << QByteArray("a\r\n  роутерок \r\nb\r\n") << ""
+            << "роутерок" << QByteArray("a\r\nb\r\n");
+    }
+
+    // The words file is a file of lines another editor may have written: a word added goes
+    // on a line of its own, and a word removed takes its line, whatever its line breaks and
+    // the spaces around it.
+    void wordsFileLines()
+    {
+        QFETCH(QByteArray, Before);
+        QFETCH(QString, Added);
+        QFETCH(QString, Removed);
+        QFETCH(QByteArray, After);
+        QTemporaryDir Own;
+        {
+            QFile File(Own.filePath("words.txt"));
+            QVERIFY(File.open(QIODevice::WriteOnly));
+            QCOMPARE(File.write(Before), Before.size());
+        }
+        TPersonalDictionary Dictionary(Own.path());
+        using TKept = TPersonalDictionary::TKept;
+        QCOMPARE(Added.isEmpty() ? Dictionary.Remove(Removed) : Dictionary.Add(Added),
+                 TKept::Saved);
+        QFile File(Own.filePath("words.txt"));
+        QVERIFY(File.open(QIODevice::ReadOnly));
+        QCOMPARE(File.readAll(), After);
     }
 
     void wordsFileAtItsCap_data()
