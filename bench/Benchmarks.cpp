@@ -1147,11 +1147,15 @@ int main(int argc, char* argv[])
                             " against the same atomic replace of its ready bytes",
                         Ms(Name("save", Size.Name)), Ms(Name("save", Size.Name) + " floor"), 1.3,
                         "ms"});
-        // For information: the least a durable write of the bytes can cost.
+        // The least a durable write of the bytes can cost: a floor outside the program's own
+        // writing, so that a slower shared path (an extra sync, a slower rename) shows. Below a
+        // megabyte the fixed costs of an atomic replace (a rename, the folder's sync) rule.
+        const bool Large = Size.Bytes >= (1 << 20);
         Rows.push_back({std::string("save ") + Size.Name +
-                            " against a plain write and sync of its bytes (no target)",
-                        Ms(Name("save", Size.Name)), Ms(Name("save", Size.Name) + " plain"), 0,
-                        "ms"});
+                            " against a plain write and sync of its bytes" +
+                            (Large ? "" : " (no target)"),
+                        Ms(Name("save", Size.Name)), Ms(Name("save", Size.Name) + " plain"),
+                        Large ? 2.0 : 0, "ms"});
     }
     for (const TCommand& Command : Commands) {
         Rows.push_back(

@@ -11,4 +11,10 @@ Display=()
 if [[ -z "${DISPLAY:-}" ]] && command -v xvfb-run >/dev/null; then
     Display=(xvfb-run -a -s "-screen 0 1366x768x24")
 fi
-QT_QPA_PLATFORM=offscreen "${Display[@]}" build-bench/bench/Benchmarks --benchmark_color=false "$@" 2>/dev/null | sed -n '/^| measure/,$p'
+# A session bus, as a desktop has: without one, Qt's start on xcb waits for it for seconds,
+# on both sides of the start-up row.
+Bus=()
+if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && command -v dbus-run-session >/dev/null; then
+    Bus=(dbus-run-session --)
+fi
+QT_QPA_PLATFORM=offscreen "${Bus[@]}" "${Display[@]}" build-bench/bench/Benchmarks --benchmark_color=false "$@" 2>/dev/null | sed -n '/^| measure/,$p'

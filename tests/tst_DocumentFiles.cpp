@@ -53,6 +53,7 @@
 #include "MainUnit.h"
 #include "MemoryBudget.h"
 #include "ModalAnswerer.h"
+#include "OverlappedWriting.h"
 #include "RecordingFileCalls.h"
 #include "SystemText.h"
 #include "TestMain.h"
@@ -682,6 +683,23 @@ private slots:
         const qsizetype Zero = HasEncodingMark(Bytes) ? -1 : Bytes.indexOf('\0');
         QCOMPARE(ReadDocument(Path("chunks.bbc")),
                  DecodeDocument(Zero < 0 ? Bytes : Bytes.first(Zero + 1)));
+    }
+
+    // Pieces longer than the slices the saving encodes at a time (64K characters), with a
+    // character whose halves stand on either side of each slice's end: encoded whole.
+    void longPieceEncodedInSlices()
+    {
+        constexpr qsizetype Slice = 64 * 1024;
+        const QString Pair = QString::fromUcs4(U"\U0001F600", 1);
+        const QString Piece =
+            QString(Slice - 1, u'a') + Pair + QString(Slice - 2, u'b') + Pair + QStringLiteral("z");
+        QByteArray Bytes;
+        QVERIFY(EachUtf8PieceOverlapped([&](const auto& Add) { return Add(Piece); },
+                                        [&](QByteArrayView Chunk) {
+                                            Bytes += Chunk;
+                                            return true;
+                                        }));
+        QCOMPARE(Bytes, Utf8FromEditorText(Piece));
     }
 
     void savedBytesInPieces_data()

@@ -89,18 +89,15 @@ bool EachDocumentPiece(const QTextDocument& Document, const std::vector<int>& Le
         if (Fragment.n + FragmentsAhead < Indices) {
             Prefetch(Fragments.fragment(Fragment.n + FragmentsAhead));
         }
-        const QChar* Characters = Buffer.constData() + Fragment.value()->stringPosition;
-        const int FragmentEnd = std::min(Position + int(Fragment.value()->size_array[0]), End);
-        while (Position < FragmentEnd) {
-            const bool Leaving = Next != LeftOut.end() && *Next < FragmentEnd;
-            const int Until = Leaving ? *Next : FragmentEnd;
-            if (!Piece.Add(Characters, Until - Position)) {
-                return false;
-            }
-            Characters += Until - Position + int(Leaving);
-            Position = Until + int(Leaving);
-            Next += int(Leaving);
+        const int Size = std::min(int(Fragment.value()->size_array[0]), End - Position);
+        // Qt keeps each block separator in a fragment of its own (it never unites one with
+        // its neighbours): a separator left out is a whole fragment.
+        if (Next != LeftOut.end() && *Next == Position) {
+            ++Next;
+        } else if (!Piece.Add(Buffer.constData() + Fragment.value()->stringPosition, Size)) {
+            return false;
         }
+        Position += Size;
     }
     return Piece.Finish();
 }
