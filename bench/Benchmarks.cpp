@@ -1150,7 +1150,7 @@ int main(int argc, char* argv[])
         // The least a durable write of the bytes can cost: a floor outside the program's own
         // writing, so that a slower shared path (an extra sync, a slower rename) shows. Below a
         // megabyte the fixed costs of an atomic replace (a rename, the folder's sync) rule.
-        const bool Large = Size.Bytes >= (1 << 20);
+        const bool Large = Size.Bytes >= 1'000'000;
         Rows.push_back({std::string("save ") + Size.Name +
                             " against a plain write and sync of its bytes" +
                             (Large ? "" : " (no target)"),
