@@ -134,6 +134,7 @@ case "${1:-}" in
         install_missing "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
             "${LOCALE_PACKAGES[@]}"
         ensure_russian_locale
+        tools/check-layers.sh
         werror=OFF
         [ -n "${CI:-}" ] && werror=ON
         configure_and_build test -DTAGSMITH_WERROR="$werror"

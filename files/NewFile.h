@@ -4,17 +4,9 @@
 #include <QList>
 
 #include "InterruptedSaves.h"
+#include "Paths.h"
 
 #include <sys/types.h>
-
-// The name under which the system reopens a descriptor, links and all resolved.
-QByteArray DescriptorPath(int Handle);
-
-// The path of what a descriptor opened, links resolved; empty where the system cannot tell.
-QByteArray ResolvedPath(int Handle);
-
-// The name part of a path.
-QByteArray BaseNameOf(const QByteArray& Path);
 
 // True when a temporary name made from the name fits in a folder entry.
 bool TemporaryNameFits(const QByteArray& Name);

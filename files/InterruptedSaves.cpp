@@ -11,7 +11,7 @@
 
 #include "DataFolder.h"
 #include "FileCalls.h"
-#include "NewFile.h"
+#include "Paths.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
