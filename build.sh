@@ -44,9 +44,16 @@ install_missing() {
     [ ${#missing[@]} -eq 0 ] && return
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    echo "Installing ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    local log
+    log=$(mktemp /tmp/tagsmith-apt-XXXXXX.log)
+    echo "Installing ${missing[*]} (apt's output in $log)"
+    if ! { "${sudo[@]}" apt-get update -qq &&
+           DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
+               --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+        tail -n 40 "$log"
+        echo "Installing the packages failed; apt's whole output is in $log" >&2
+        exit 1
+    fi
 }
 
 # Runs one libFuzzer target for the given seconds on a copy of its seed corpus. Fails on any
