@@ -1,3 +1,6 @@
+// Qt's own translations for the platform's parts of the window (the editor's menu, the file
+// dialogs, the message box's buttons), loaded in the user's language.
+
 #pragma once
 
 #include <QLocale>

@@ -1,3 +1,6 @@
+// The program's body: the application, its process-wide settings, the window with its
+// journal, the dictionaries and spell checking, run until the window closes.
+
 #include "Program.h"
 
 #include <QApplication>

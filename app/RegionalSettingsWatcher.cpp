@@ -1,3 +1,6 @@
+// Keeps the regional formats the dated quotation writes with current when the system's
+// locale changes while the program runs.
+
 #include "RegionalSettingsWatcher.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,6 @@
+// What the start and the journal tell the user in the notice: saves finished, a post
+// restored, a journal that cannot be written, a folder of another user in the way.
+
 #include "StartNotice.h"
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// The program's entry point.
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -1,3 +1,6 @@
+// The system's requests to end (SIGTERM, SIGHUP, SIGINT) turned into a close of the window
+// that keeps the journal, through a socket pair the event loop watches.
+
 #include "TerminationRequest.h"
 
 #include <QWidget>

@@ -1,3 +1,6 @@
+// Work on a thread of its own whose result the starting thread takes, in hand-overs that
+// ThreadSanitizer sees.
+
 #pragma once
 
 #include <QObject>

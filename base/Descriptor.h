@@ -1,3 +1,6 @@
+// A file descriptor that closes itself, and the helpers that read, write and sync through
+// one.
+
 #pragma once
 
 #include <QByteArrayView>

@@ -1,3 +1,6 @@
+// The seam for the system calls that put bytes and names on the disk, which tests record,
+// refuse or play.
+
 #pragma once
 
 #include <sys/types.h>

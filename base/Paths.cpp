@@ -1,3 +1,5 @@
+// The names of what descriptors opened, read from /proc, and the name part of a path.
+
 #include "Paths.h"
 
 #include <climits>

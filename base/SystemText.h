@@ -1,3 +1,6 @@
+// The system's own text for an error number, in the user's language, as the file messages
+// show it.
+
 #pragma once
 
 #include <QString>

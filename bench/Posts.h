@@ -1,3 +1,6 @@
+// The posts the benchmarks open, type into and save: forum text of a given size, and long
+// lines with and without spaces.
+
 #pragma once
 
 #include <QByteArray>

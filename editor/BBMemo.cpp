@@ -1,3 +1,6 @@
+// The editing area: Qt's plain-text editor doing the editor operations the commands use,
+// with CR LF at its boundary and long paragraphs held as pieces.
+
 #include "BBMemo.h"
 
 #include <QAbstractTextDocumentLayout>

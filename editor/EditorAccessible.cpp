@@ -1,3 +1,6 @@
+// The editing area as screen readers read it: its text, offsets, caret, selection and
+// misspelt words, and the places on the screen as the accessibility bridge passes them.
+
 #include "EditorAccessible.h"
 
 #include <QAccessibleWidget>

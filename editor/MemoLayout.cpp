@@ -1,3 +1,6 @@
+// The editing area's document layout: Qt's plain-text layout, with paragraphs that hold long
+// unbroken runs laid out anywhere, and rows laid out anew when their text changed.
+
 #include "MemoLayout.h"
 
 #include <QScopeGuard>

@@ -1,3 +1,6 @@
+// The program's own folders in the user's data folder, opened without following a link and
+// never used where another user owns them.
+
 #include "DataFolder.h"
 
 #include <QDir>

@@ -1,3 +1,6 @@
+// The open and save commands past their dialogs: a document file read and decoded a chunk at a
+// time, and the editor's text saved without a whole copy of it.
+
 #pragma once
 
 #include <QByteArrayView>

@@ -1,3 +1,5 @@
+// The messages of the document commands' failures, each naming the file.
+
 #pragma once
 
 #include <QString>

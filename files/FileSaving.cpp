@@ -1,3 +1,6 @@
+// Saving a document's bytes: atomically beside the file where that keeps all of it, in place
+// otherwise, and the checks before either.
+
 #include "FileSaving.h"
 
 #include <QByteArray>

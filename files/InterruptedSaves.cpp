@@ -1,3 +1,6 @@
+// The records a save under way keeps in the data folder, and the start's finishing of the
+// saves a kill interrupted.
+
 #include "InterruptedSaves.h"
 
 #include <QFile>

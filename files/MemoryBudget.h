@@ -1,3 +1,6 @@
+// The memory the process may still use, under every limit it can read, and what a text will
+// take in the editor.
+
 #pragma once
 
 #include <QString>

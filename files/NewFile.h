@@ -1,3 +1,6 @@
+// The new file every file the program writes begins as, and the one atomic replace the
+// journals and the user's words are written with.
+
 #pragma once
 
 #include <QByteArray>

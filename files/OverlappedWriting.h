@@ -1,3 +1,6 @@
+// The editor's text encoded into chunks on the editor's thread and written on another, so
+// that taking, encoding and writing a large post overlap.
+
 #pragma once
 
 #include <QByteArrayView>

@@ -1,3 +1,5 @@
+// Character classes of ASCII that the commands and the spelling scope share.
+
 #pragma once
 
 #include <QChar>

@@ -1,3 +1,5 @@
+// The writer of dates and times in the user's regional patterns, element by element.
+
 #pragma once
 
 #include <QDateTime>

@@ -1,3 +1,5 @@
+// The quotation that carries the date and time, in the user's regional formats.
+
 #pragma once
 
 #include <QDateTime>

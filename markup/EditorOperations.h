@@ -1,3 +1,6 @@
+// The operations the commands reach the editor through, so that every command runs without a
+// window.
+
 #pragma once
 
 #include <QString>

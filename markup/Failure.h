@@ -1,3 +1,6 @@
+// The program's failure, the message the error box shows, with the description's final
+// period rule.
+
 #pragma once
 
 #include <QByteArray>

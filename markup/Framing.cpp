@@ -1,3 +1,6 @@
+// FrameString and the two command modes: the selection framed by a tag pair, or the empty pair
+// put in as a line of its own.
+
 #include "Framing.h"
 
 void FrameSelection(TEditorOperations& Editor, QString& FramedText, const QString& Opening,

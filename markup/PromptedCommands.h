@@ -1,3 +1,6 @@
+// The commands that ask for an address or a name first: images, links, e-mail and the named
+// quotation.
+
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// The user's regional date and time formats, read from the system's locale.
+
 #include "RegionalFormats.h"
 
 #include <algorithm>

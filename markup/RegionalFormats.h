@@ -1,3 +1,5 @@
+// The user's regional date and time formats, read from the system's locale.
+
 #pragma once
 
 #include <QChar>

@@ -1,3 +1,5 @@
+// The tag commands' table: each command's opening and closing tags.
+
 #pragma once
 
 #include <QStringView>

@@ -1,3 +1,6 @@
+// One running instance's draft journal in the journals folder: its file, its lock, and the
+// taking over of journals that ended instances left.
+
 #pragma once
 
 #include <QByteArray>

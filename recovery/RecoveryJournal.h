@@ -1,3 +1,6 @@
+// The recorder that keeps the editor's text in the draft journal at quiet moments, and whole
+// at every end the user did not choose.
+
 #pragma once
 
 #include <QObject>

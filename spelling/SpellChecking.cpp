@@ -1,3 +1,6 @@
+// Spell checking on screen: the red underlines of misspelt words in the paragraphs shown,
+// attached to the editor from outside.
+
 #include "SpellChecking.h"
 
 #include <QTextBlock>

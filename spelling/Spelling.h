@@ -1,3 +1,5 @@
+// Attaches spell checking to the editor: the underlines and the menu's entries.
+
 #pragma once
 
 #include <QString>

@@ -1,3 +1,6 @@
+// The spelling entries of the editor's menu: suggestions, the other layout's word, adding,
+// ignoring and removing words, and the switch.
+
 #include "SpellingMenu.h"
 
 #include <QAction>

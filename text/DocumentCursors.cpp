@@ -1,3 +1,6 @@
+// The document's set of cursors fitted to the cursors left once many cuts of a long paragraph
+// are gone (Qt's private document structure).
+
 #include "DocumentCursors.h"
 
 #include <QtGui/private/qtextdocument_p.h>

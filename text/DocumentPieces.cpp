@@ -1,3 +1,6 @@
+// The document's text read straight out of its buffer, a piece at a time, for saving (Qt's
+// private document structure).
+
 #include "DocumentPieces.h"
 
 #include <QtGui/private/qtextdocument_p.h>

@@ -1,3 +1,6 @@
+// Decoding a document file's bytes: a byte-order mark's encoding, UTF-8, or Windows-1251,
+// whole or a chunk at a time.
+
 #pragma once
 
 #include <QByteArray>

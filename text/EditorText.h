@@ -1,3 +1,6 @@
+// The editor's text form: U+2029 line breaks and stand-ins for the characters Qt's document
+// cannot hold, and its UTF-8.
+
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,6 @@
+// A long paragraph held as several blocks of the document that no reading of the text sees
+// apart, cut and joined inside the edit's step of undo.
+
 #pragma once
 
 #include <QString>

@@ -1,3 +1,6 @@
+// The accessibility of the window's controls: the window, the tool bar, its buttons, the
+// drop-down menus and their entries, the notice.
+
 #include "Accessibility.h"
 
 #include <QAccessibleWidget>

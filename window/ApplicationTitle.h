@@ -1,3 +1,5 @@
+// The program's title, the caption of the window and of its message boxes.
+
 #pragma once
 
 #include <QString>

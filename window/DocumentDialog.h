@@ -1,3 +1,5 @@
+// The open and save dialogs, made anew for each showing, remembering the last name.
+
 #pragma once
 
 #include <QFileDialog>

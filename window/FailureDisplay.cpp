@@ -1,3 +1,6 @@
+// The error box every click handler's failure ends in, and the guard that turns an exception
+// into it.
+
 #include "FailureDisplay.h"
 
 #include <QMessageBox>

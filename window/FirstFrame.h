@@ -1,3 +1,5 @@
+// Runs work once a window's first frame is on the screen.
+
 #pragma once
 
 #include <functional>

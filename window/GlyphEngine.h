@@ -1,3 +1,5 @@
+// The icon engine that draws the SVG glyphs in the theme's text colour, crisp at any scale.
+
 #pragma once
 
 #include <QIconEngine>

@@ -1,3 +1,5 @@
+// The tool bar's hints: shown after 500 ms, for 2,500 ms.
+
 #include "HintStyle.h"
 
 int THintStyle::styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,

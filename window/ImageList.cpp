@@ -1,3 +1,5 @@
+// The glyphs of the tool bar and menus, and the program's icon, from the glyph files.
+
 #include "ImageList.h"
 
 #include "GlyphEngine.h"

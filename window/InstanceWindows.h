@@ -1,3 +1,5 @@
+// Where other running instances' windows stand, so that a new window opens clear of them.
+
 #pragma once
 
 #include <QList>

@@ -1,3 +1,6 @@
+// TMainForm, the window: its control table, tool bar, menus and the click handlers of the
+// description.
+
 #pragma once
 
 #include <QList>

@@ -1,3 +1,5 @@
+// The notice over the editing area: what happened, without a question and without the focus.
+
 #include "Notice.h"
 
 #include <QAccessible>

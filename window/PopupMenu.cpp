@@ -1,3 +1,5 @@
+// The tool bar's drop-down menus, which leave the editor its selection and focus.
+
 #include "PopupMenu.h"
 
 #include <QMouseEvent>

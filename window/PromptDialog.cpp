@@ -1,3 +1,5 @@
+// The one-line prompt the address and name commands ask with.
+
 #include "PromptDialog.h"
 
 #include <QBoxLayout>

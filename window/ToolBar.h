@@ -1,3 +1,5 @@
+// The window's flat tool bar and its buttons, made from the control table.
+
 #pragma once
 
 #include <QWidget>

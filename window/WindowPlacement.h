@@ -1,3 +1,5 @@
+// The window's described place and size, fitted to the screen's available area.
+
 #pragma once
 
 #include <QList>

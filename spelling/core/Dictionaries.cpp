@@ -1,3 +1,6 @@
+// The Hunspell dictionaries with the project's word lists (forum words, abbreviations), and
+// their suggestions.
+
 #include "Dictionaries.h"
 
 #include "PromptedCommands.h"

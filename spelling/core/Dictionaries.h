@@ -1,3 +1,6 @@
+// The Hunspell dictionaries with the project's word lists (forum words, abbreviations), and
+// their suggestions.
+
 #pragma once
 
 #include <QHash>

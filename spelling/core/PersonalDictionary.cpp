@@ -1,3 +1,6 @@
+// The user's own words and the spelling switch, in files of the user's data folder shared
+// with other instances.
+
 #include "PersonalDictionary.h"
 
 #include <time.h>

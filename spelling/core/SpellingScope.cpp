@@ -1,3 +1,6 @@
+// Which words of a post are prose to check: tags, code, addresses, numbers and
+// abbreviations left out.
+
 #include "SpellingScope.h"
 
 #include <QTextBoundaryFinder>
