@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringEncoder>
@@ -53,8 +54,10 @@
 #include "MainUnit.h"
 #include "MemoryBudget.h"
 #include "ModalAnswerer.h"
+#include "Notice.h"
 #include "OverlappedWriting.h"
 #include "RecordingFileCalls.h"
+#include "ReplacedTexts.h"
 #include "SystemText.h"
 #include "TestMain.h"
 
@@ -1288,6 +1291,127 @@ private slots:
         Form.SaveButtonClick(nullptr);
         QCOMPARE(ReadBytes(Target), QByteArray("the editor's text"));
         QCOMPARE(Answerer.Boxes, QStringList());
+    }
+
+    void slipsKeepWhatTheyReplace_data()
+    {
+        // Clicks ("open NAME", "save NAME", "type TEXT") before the one checked.
+        QTest::addColumn<QStringList>("Before");
+        QTest::addColumn<QString>("Last");     // the click checked
+        QTest::addColumn<QByteArray>("Kept");  // what replaced/ holds after it, or nothing
+        QTest::addColumn<QStringList>("Told");
+        QTest::newRow("open over an unsaved post")
+            << QStringList{"type my unsaved post"} << "open phone.bbc"
+            << QByteArray("my unsaved post")
+            << QStringList{"Открыт файл phone.bbc", "Прежний текст сохранён: "};
+        QTest::newRow("open over the text last saved")
+            << QStringList{"type my post", "save mine.bbc"} << "open phone.bbc" << QByteArray()
+            << QStringList{"Открыт файл phone.bbc"};
+        QTest::newRow("open over an empty editor")
+            << QStringList{} << "open phone.bbc" << QByteArray()
+            << QStringList{"Открыт файл phone.bbc"};
+        QTest::newRow("save over another existing file")
+            << QStringList{"type a new post"} << "save phone.bbc" << QByteArray("the phone post")
+            << QStringList{"Сохранено: phone.bbc", "Прежнее содержимое файла сохранено: "};
+        QTest::newRow("save again to the file being worked on")
+            << QStringList{"type my post", "save mine.bbc", "type , more"} << "save mine.bbc"
+            << QByteArray() << QStringList{"Сохранено: mine.bbc"};
+        QTest::newRow("save again to the file opened")
+            << QStringList{"open phone.bbc", "type , more"} << "save phone.bbc" << QByteArray()
+            << QStringList{"Сохранено: phone.bbc"};
+        QTest::newRow("save under a new name") << QStringList{"type my post"} << "save new.bbc"
+                                               << QByteArray() << QStringList{"Сохранено: new.bbc"};
+    }
+
+    // An open over a post that is not the file the window last opened or saved, and a save
+    // over another existing file, keep what they replace in the data folder's replaced/,
+    // with no question, and say so in the notice with the copy's path; the ordinary flow
+    // (saving again, opening over what was saved) keeps nothing. Every open and save is told.
+    void slipsKeepWhatTheyReplace()
+    {
+        QFETCH(QStringList, Before);
+        QFETCH(QString, Last);
+        QFETCH(QByteArray, Kept);
+        QFETCH(QStringList, Told);
+        const QString Replaced =
+            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/replaced";
+        QDir(Replaced).removeRecursively();
+        WriteBytes(Path("phone.bbc"), "the phone post");
+        QFile::remove(Path("mine.bbc"));
+        QFile::remove(Path("new.bbc"));
+        TMainForm Form(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        const auto Click = [&](const QString& Step) {
+            const QString Argument = Step.section(u' ', 1);
+            if (Step.startsWith("type")) {
+                Form.Memo().moveCursor(QTextCursor::End);
+                QTest::keyClicks(&Form.Memo(), Argument);
+                return;
+            }
+            TDialogAnswerer Answerer({"name:" + Path(Argument)});
+            if (Step.startsWith("open")) {
+                Form.OpenButtonClick(nullptr);
+            } else {
+                Form.SaveButtonClick(nullptr);
+            }
+        };
+        for (const QString& Step : Before) {
+            Click(Step);
+        }
+        const QStringList KeptBefore = QDir(Replaced).entryList(QDir::Files);
+        QTest::keyClick(&Form.Memo(), Qt::Key_End);  // the first key closes a notice
+        Click(Last);
+        const QStringList Now = QDir(Replaced).entryList(QDir::Files);
+        QCOMPARE(Now.size() - KeptBefore.size(), Kept.isEmpty() ? 0 : 1);
+        if (!Kept.isEmpty()) {
+            const QString Copy = Replaced + '/' + Now.first();
+            QCOMPARE(ReadBytes(Copy), Kept);
+            QCOMPARE(QFileInfo(Copy).permissions() & 0x7777,
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+            if (Last.startsWith("save")) {
+                QVERIFY2(Now.first().startsWith("phone "), qPrintable(Now.first()));
+            }
+            Told.last() += Copy;
+        }
+        QCOMPARE(Form.Notice().text().split(u'\n'), Told);
+    }
+
+    // replaced/ keeps the newest 50 copies and 200 MB at most, the oldest going first, and
+    // nothing else of the folder; a link is never followed, and a folder that is a link, or
+    // another user's, is not used.
+    void replacedTextsBounded()
+    {
+        const QString Kept = Path("replaced");
+        QDir(Kept).removeRecursively();
+        const TReplacedTexts Replaced(Kept);
+        const QDateTime At(QDate(2027, 1, 2), QTime(14, 30));
+        for (int Each = 0; Each < TReplacedTexts::MostKept + 2; ++Each) {
+            QVERIFY(!Replaced.Keep("post", {QByteArray::number(Each)}, At.addSecs(Each)).isEmpty());
+            if (Each == 0) {
+                WriteBytes(Kept + "/notes.txt", "the user's own");
+                QVERIFY(QFile::link(Path("phone.bbc"), Kept + "/post 2000-01-01 00-00-00.bbc"));
+            }
+        }
+        const QStringList Left = QDir(Kept).entryList(QDir::Files | QDir::System, QDir::Name);
+        QCOMPARE(Left.filter(QRegularExpression("^post 2027")).size(), TReplacedTexts::MostKept);
+        QVERIFY(!Left.contains("post 2027-01-02 14-30-00.bbc"));
+        QVERIFY(!Left.contains("post 2027-01-02 14-30-01.bbc"));
+        QVERIFY(Left.contains("post 2027-01-02 14-30-51.bbc"));
+        QVERIFY(Left.contains("notes.txt"));
+        QVERIFY(QFileInfo(Kept + "/post 2000-01-01 00-00-00.bbc").isSymLink());
+        // Two of 110 MB: the older goes.
+        const QByteArray Large(110 << 20, 'x');
+        const QString First = Replaced.Keep("large", {Large}, At.addDays(1));
+        const QString Second = Replaced.Keep("large", {Large}, At.addDays(1));
+        QVERIFY(!QFile::exists(First));
+        QVERIFY(QFile::exists(Second));
+        QVERIFY(Second.endsWith("large 2027-01-03 14-30-00 (2).bbc"));
+        // A folder that is a link.
+        const QString Linked = Path("linked");
+        QVERIFY(QFile::link(Kept, Linked));
+        QCOMPARE(TReplacedTexts(Linked).Keep("post", {"x"}, At), QString());
+        QFile::remove(Linked);
     }
 
     // The real dialogs: both start with the BB code entry and an empty name; each remembers

@@ -5,11 +5,15 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,6 +24,7 @@
 #include "DatedQuote.h"
 #include "DocumentDialog.h"
 #include "DocumentFiles.h"
+#include "EditorText.h"
 #include "FailureDisplay.h"
 #include "FirstFrame.h"
 #include "Framing.h"
@@ -176,7 +181,9 @@ TMainForm::TMainForm(const TRegionalFormats& Formats, TClock Clock, QWidget* Par
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       FFormats(Formats),
-      FClock(std::move(Clock))
+      FClock(std::move(Clock)),
+      FReplaced(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                QStringLiteral("/replaced"))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ApplicationTitle);
@@ -382,18 +389,107 @@ void TMainForm::RunPrompted(const TPromptedCommand& Command)
 
 void TMainForm::RunSnippet(QStringView Snippet) { RunSnippetCommand(*BBMemo, Snippet); }
 
+size_t TMainForm::TextHash() const
+{
+    size_t Hash = 0x7a67;
+    BBMemo->EachHeldPiece([&Hash](QStringView Piece) {
+        Hash = qHash(Piece, Hash);
+        return true;
+    });
+    return Hash;
+}
+
+void TMainForm::Remember(const QString& File)
+{
+    FLastFile = QFileInfo(File).canonicalFilePath();
+    FLastHash = TextHash();
+}
+
+QString TMainForm::KeepTextBeforeOpen() const
+{
+    if (BBMemo->HeldLength() == 0 || (!FLastFile.isEmpty() && TextHash() == FLastHash)) {
+        return QString();
+    }
+    QList<QByteArray> Bytes;
+    BBMemo->EachHeldPiece([&Bytes](QStringView Piece) {
+        Bytes.append(Utf8FromEditorText(Piece));
+        return true;
+    });
+    return FReplaced.Keep(QString(), Bytes, FClock());
+}
+
+QString TMainForm::KeepFileBeforeSave(const QString& File) const
+{
+    const QFileInfo Info(File);
+    if (!Info.isFile() || Info.canonicalFilePath() == FLastFile ||
+        Info.size() > TReplacedTexts::MostBytes) {
+        return QString();
+    }
+    QFile Replaced(File);
+    if (!Replaced.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    QList<QByteArray> Bytes;
+    while (!Replaced.atEnd()) {
+        Bytes.append(Replaced.read(1 << 20));
+        if (Bytes.last().isEmpty()) {
+            return QString();
+        }
+    }
+    return FReplaced.Keep(
+        Info.completeBaseName().isEmpty() ? Info.fileName() : Info.completeBaseName(), Bytes,
+        FClock());
+}
+
+void TMainForm::TellDone(const QString& Done, const QString& File, const QString& KeptWhat,
+                         const QString& Kept)
+{
+    FNotice->Tell(Done.arg(QFileInfo(File).fileName()));
+    if (!Kept.isEmpty()) {
+        FNotice->Tell(KeptWhat.arg(QDir::toNativeSeparators(Kept)));
+    }
+}
+
 void TMainForm::OpenButtonClick(QObject*)
 {
-    if (OpenDialog->Execute()) {
-        LoadDocument(*BBMemo, OpenDialog->FileName);
+    if (!OpenDialog->Execute()) {
+        return;
     }
+    const QString File = OpenDialog->FileName;
+    // Kept before the editor lets the text go; a copy the open did not need goes again.
+    const QString Kept = KeepTextBeforeOpen();
+    try {
+        LoadDocument(*BBMemo, File);
+    } catch (...) {
+        if (!Kept.isEmpty()) {
+            QFile::remove(Kept);
+        }
+        throw;
+    }
+    Remember(File);
+    TellDone(QStringLiteral("Открыт файл %1"), File, QStringLiteral("Прежний текст сохранён: %1"),
+             Kept);
 }
 
 void TMainForm::SaveButtonClick(QObject*)
 {
-    if (SaveDialog->Execute()) {
-        SaveDocument(*BBMemo, SaveDialog->FileName);
+    if (!SaveDialog->Execute()) {
+        return;
     }
+    const QString File = SaveDialog->FileName;
+    const QString Kept = KeepFileBeforeSave(File);
+    try {
+        SaveDocument(*BBMemo, File);
+    } catch (...) {
+        // A failed save leaves the file as it was.
+        if (!Kept.isEmpty()) {
+            QFile::remove(Kept);
+        }
+        throw;
+    }
+    Remember(File);
+    TellDone(QStringLiteral("Сохранено: %1"), File,
+             QStringLiteral("Прежнее содержимое файла сохранено: %1"), Kept);
 }
 
 void TMainForm::QuoteDateClick(QObject*) { RunDatedQuote(*BBMemo, Framer(), FFormats, FClock); }

@@ -10,6 +10,7 @@
 #include "DatedQuote.h"
 #include "Framing.h"
 #include "ImageList.h"
+#include "ReplacedTexts.h"
 #include "TagCommands.h"
 
 struct TPromptedCommand;
@@ -99,6 +100,19 @@ private:
     void RunTag(const TTagCommand& Tag);
     void RunPrompted(const TPromptedCommand& Command);
     void RunSnippet(QStringView Snippet);
+    // The hash of the editor's text as a saved document would hold it.
+    size_t TextHash() const;
+    // Remembers the file the window opened or saved last, with its text.
+    void Remember(const QString& File);
+    // Keeps the editor's text before an open replaces it, unless it is empty or the text of
+    // the file the window last opened or saved; the kept copy, or none.
+    QString KeepTextBeforeOpen() const;
+    // Keeps an existing file's bytes before a save replaces them, unless it is the file the
+    // window last opened or saved; the kept copy, or none.
+    QString KeepFileBeforeSave(const QString& File) const;
+    // Tells what an open or a save did, with the copy of what it replaced.
+    void TellDone(const QString& Done, const QString& File, const QString& KeptWhat,
+                  const QString& Kept);
 
     const TRegionalFormats& FFormats;
     const TClock FClock;
@@ -111,4 +125,9 @@ private:
     TDocumentDialog* SaveDialog = nullptr;
     bool FFirstFrameAwaited = false;
     QList<QPoint> FTaken;
+    // What an open or a save replaces is kept here, where the slip can be undone.
+    TReplacedTexts FReplaced;
+    // The file the window opened or saved last (its canonical path) and its text's hash.
+    QString FLastFile;
+    size_t FLastHash = 0;
 };
