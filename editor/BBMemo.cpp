@@ -448,6 +448,16 @@ void TBBMemo::contextMenuEvent(QContextMenuEvent* Event)
     emit ContextMenuOpening(
         Menu, ByMouse ? cursorForPosition(Event->pos()).position() : textCursor().position());
     Menu->popup(Event->globalPos());
+    // Opened by the keyboard, the menu starts at its first entry, which a screen reader then
+    // speaks at once (a suggestion, where spelling put one there); the mouse picks its own.
+    if (!ByMouse) {
+        for (QAction* Entry : Menu->actions()) {
+            if (!Entry->isSeparator() && Entry->isEnabled() && Entry->isVisible()) {
+                Menu->setActiveAction(Entry);
+                break;
+            }
+        }
+    }
 }
 
 QList<QTextBlock> TBBMemo::VisibleParagraphs() const

@@ -843,6 +843,10 @@ private slots:
         const QString ShowMenu = QAccessibleActionInterface::showMenuAction();
         QTest::newRow("press a button") << "Bold" << Press << ""
                                         << "[b][/b]\r\n|one";
+        QTest::newRow("click a button, as Orca asks first") << "Bold"
+                                                            << "click"
+                                                            << ""
+                                                            << "[b][/b]\r\n|one";
         QTest::newRow("press a drop-down button") << "QuoteButton" << Press << ""
                                                   << "[quote][/quote]\r\n|one";
         QTest::newRow("press a button that prompts") << "ImageButton" << Press << "TPromptDialog"
@@ -890,6 +894,9 @@ private slots:
             QTRY_COMPARE(Opened, Opens);
         }
         QTRY_COMPARE(Get(Form->Memo()), After);
+        // Once: whatever is still queued has run.
+        QCoreApplication::processEvents();
+        QCOMPARE(Get(Form->Memo()), After);
     }
 
     void menuEntriesReachable_data()

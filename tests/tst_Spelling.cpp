@@ -520,6 +520,19 @@ private slots:
         QVERIFY2(EntriesAboveSeparator(*Menu).contains("ошибка"),
                  qPrintable(EntriesAboveSeparator(*Menu).join(u'|')));
         QCOMPARE(Memo->WholeText(), QStringLiteral("Это ошибкка здесь"));
+        // Opened by the keyboard: its first entry, the first suggestion, is current.
+        QVERIFY(Menu->activeAction() != nullptr);
+        QCOMPARE(Menu->activeAction(), Menu->actions().first());
+    }
+
+    // Opened by the mouse, the menu has no current entry until the pointer picks one.
+    void menuByMouseStartsWithoutEntry()
+    {
+        Load("Это ошибкка здесь");
+        QMenu* Menu = MenuAt(6);
+        QVERIFY(Menu != nullptr);
+        const auto Close = qScopeGuard([Menu] { Menu->close(); });
+        QCOMPARE(Menu->activeAction(), nullptr);
     }
 
     // F10 with other modifiers than Shift alone opens no menu.

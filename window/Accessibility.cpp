@@ -43,9 +43,11 @@ public:
         return Kind == QAccessible::Description ? QString() : QAccessibleWidget::text(Kind);
     }
 
+    // Press, and the same under the name Orca asks for first ("click"): not finding it, Orca
+    // moved the pointer and clicked again, running the command twice.
     QStringList actionNames() const override
     {
-        QStringList Names{pressAction()};
+        QStringList Names{pressAction(), ClickAction()};
         if (Button()->menu() != nullptr) {
             Names << showMenuAction();
         }
@@ -57,7 +59,7 @@ public:
     void doAction(const QString& Action) override
     {
         QToolButton* Pressed = Button();
-        if (Action == pressAction()) {
+        if (Action == pressAction() || Action == ClickAction()) {
             QMetaObject::invokeMethod(Pressed, &QToolButton::click, Qt::QueuedConnection);
         } else if (Action == showMenuAction() && Pressed->menu() != nullptr) {
             QMetaObject::invokeMethod(Pressed, &QToolButton::showMenu, Qt::QueuedConnection);
@@ -83,6 +85,7 @@ public:
 
 private:
     QToolButton* Button() const { return static_cast<QToolButton*>(widget()); }
+    static QString ClickAction() { return QStringLiteral("click"); }
 
     QMenu* OpenMenu() const
     {
