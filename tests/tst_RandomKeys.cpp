@@ -10,35 +10,16 @@
 #include "BBMemo.h"
 #include "EditingKeys.h"
 #include "EditorState.h"
+#include "PieceEditors.h"
 #include "TestMain.h"
 
 using EditorState::Get;
+using PieceEditors::Ends;
+using PieceEditors::Repeated;
+using PieceEditors::Shown;
 
 namespace {
-QString Repeated(QStringView Unit, int Characters)
-{
-    QString Text;
-    while (Text.size() < Characters) {
-        Text += Unit;
-    }
-    return Text;
-}
 
-// The text offsets of the editor's anchor and caret.
-std::pair<int, int> Ends(const TBBMemo& Editor)
-{
-    const QTextCursor Caret = Editor.textCursor();
-    return {Editor.OffsetAt(Caret.anchor()), Editor.OffsetAt(Caret.position())};
-}
-
-TBBMemo* Shown(int PieceLength)
-{
-    auto* Editor = new TBBMemo;
-    Editor->SetPieceLength(PieceLength);
-    Editor->resize(400, 300);
-    Editor->show();
-    return Editor;
-}
 }  // namespace
 
 class TRandomKeysTest : public QObject {

@@ -18,23 +18,18 @@
 #include "DocumentFiles.h"
 #include "EditorState.h"
 #include "EditorText.h"
+#include "PieceEditors.h"
 #include "SoftPieces.h"
 #include "TestMain.h"
 
 using EditorState::Get;
+using PieceEditors::Ends;
+using PieceEditors::Repeated;
+using PieceEditors::Shown;
 
 namespace {
 // Short pieces, so that texts of a few hundred characters have many.
 constexpr int Piece = 64;
-
-QString Repeated(QStringView Unit, int Characters)
-{
-    QString Text;
-    while (Text.size() < Characters) {
-        Text += Unit;
-    }
-    return Text;
-}
 
 // Texts with long paragraphs of every kind the cutting must respect, in the commands' form.
 void AddTexts()
@@ -77,13 +72,6 @@ QString RemovalText()
            QStringLiteral("\r\nlast");
 }
 
-// The text offsets of the editor's anchor and caret.
-std::pair<int, int> Ends(const TBBMemo& Editor)
-{
-    const QTextCursor Caret = Editor.textCursor();
-    return {Editor.OffsetAt(Caret.anchor()), Editor.OffsetAt(Caret.position())};
-}
-
 // The text's offset (in the editor's form) of the first cut.
 int FirstCut(const QString& Text, int Most = Piece)
 {
@@ -106,15 +94,6 @@ private:
     TBBMemo* Memo = nullptr;
     // The same editor with paragraphs held whole, to compare with.
     TBBMemo* Whole = nullptr;
-
-    static TBBMemo* Shown(int PieceLength)
-    {
-        auto* Editor = new TBBMemo;
-        Editor->SetPieceLength(PieceLength);
-        Editor->resize(400, 300);
-        Editor->show();
-        return Editor;
-    }
 
     // Puts the text in both editors with the caret at the offset (in the commands' form), in
     // Memo at the end of the piece before a cut there when BeforeCut.
