@@ -18,10 +18,6 @@ using PieceEditors::Ends;
 using PieceEditors::Repeated;
 using PieceEditors::Shown;
 
-namespace {
-
-}  // namespace
-
 class TRandomKeysTest : public QObject {
     Q_OBJECT
 
