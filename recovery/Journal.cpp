@@ -6,14 +6,11 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <utility>
 
 #include "DataFolder.h"
+#include "FolderFiles.h"
 #include "NewFile.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 const char* const JournalEnding = ".journal";
@@ -25,23 +22,17 @@ const char* const WritingEnding = ".writing";
 
 // Opens a file of the folder, never through a link, and locks it without waiting; -1 when
 // it cannot be, or another holds it.
-int Locked(int Folder, const QByteArray& Name, int Flags)
+int Locked(int Folder, const QByteArray& Name, TOpenFor For)
 {
-    const int Handle =
-        ::openat(Folder, Name.constData(), Flags | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (Handle >= 0 && ::flock(Handle, LOCK_EX | LOCK_NB) != 0) {
-        ::close(Handle);
-        return -1;
-    }
-    return Handle;
+    TDescriptor Handle(OpenInFolder(Folder, Name, For));
+    return Handle.IsOpen() && TryLock(Handle.Handle()) ? Handle.Release() : -1;
 }
 
 // True while a running instance holds the lock file; false where there is none.
 bool IsHeld(int Folder, const QByteArray& Name)
 {
-    const TDescriptor Lock(Locked(Folder, Name, 0));
-    struct stat Status {};
-    return !Lock.IsOpen() && ::fstatat(Folder, Name.constData(), &Status, AT_SYMLINK_NOFOLLOW) == 0;
+    const TDescriptor Lock(Locked(Folder, Name, TOpenFor::Writing));
+    return !Lock.IsOpen() && StatusInFolder(Folder, Name);
 }
 
 // The journals in the folder, the newest first.
@@ -49,12 +40,12 @@ QStringList JournalsNewestFirst(int Folder)
 {
     QList<std::pair<qint64, QString>> Journals;
     for (const QByteArray& Name : FolderNames(Folder)) {
-        struct stat Status {};
-        if (Name.endsWith(JournalEnding) &&
-            ::fstatat(Folder, Name.constData(), &Status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            !S_ISDIR(Status.st_mode)) {
-            Journals.append({qint64(Status.st_mtim.tv_sec) * 1'000'000'000 + Status.st_mtim.tv_nsec,
-                             QFile::decodeName(Name)});
+        const std::optional<struct stat> Status =
+            Name.endsWith(JournalEnding) ? StatusInFolder(Folder, Name) : std::nullopt;
+        if (Status && !S_ISDIR(Status->st_mode)) {
+            Journals.append(
+                {qint64(Status->st_mtim.tv_sec) * 1'000'000'000 + Status->st_mtim.tv_nsec,
+                 QFile::decodeName(Name)});
         }
     }
     std::sort(Journals.begin(), Journals.end(),
@@ -86,12 +77,7 @@ TJournal::TJournal(const QString& Folder) : FFolder(Folder), FHandle(OpenDataFol
     FLock = NewLockedFile(FHandle.Handle(), File(FId, LockEnding));
 }
 
-TJournal::~TJournal()
-{
-    if (FLock >= 0) {
-        ::close(FLock);
-    }
-}
+TJournal::~TJournal() { const TDescriptor Lock(FLock); }
 
 QByteArray TJournal::File(const QString& Id, const char* Ending) const
 {
@@ -124,24 +110,23 @@ TJournal::TTakenOver TJournal::TakeOverLeftOne(
             continue;
         }
         // Held while the journal is taken over, so that no other start takes it as well.
-        TDescriptor Lock(Locked(Folder, File(Id, LockEnding), O_CREAT));
-        struct stat Status {};
-        if (!Lock.IsOpen() || ::fstatat(Folder, File(Id, JournalEnding).constData(), &Status,
-                                        AT_SYMLINK_NOFOLLOW) != 0) {
+        TDescriptor Lock(Locked(Folder, File(Id, LockEnding), TOpenFor::Making));
+        const std::optional<struct stat> Found =
+            Lock.IsOpen() ? StatusInFolder(Folder, File(Id, JournalEnding)) : std::nullopt;
+        if (!Found) {
             continue;
         }
+        const struct stat& Status = *Found;
         // Read through the folder's descriptor, never through a link; one that cannot be
         // opened as a regular file never will be.
-        const TDescriptor Opened(::openat(Folder, File(Id, JournalEnding).constData(),
-                                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        const TDescriptor Opened(OpenInFolder(Folder, File(Id, JournalEnding), TOpenFor::Reading));
         const TRestored Restored = Opened.IsOpen() && S_ISREG(Status.st_mode)
                                        ? Restore(Opened.Handle(), FFolder + u'/' + Journal)
                                        : TRestored::Damaged;
         switch (Restored) {
             case TRestored::Damaged:
-                ::renameat(Folder, File(Id, JournalEnding).constData(), Folder,
-                           File(Id, DamagedEnding).constData());
-                ::unlinkat(Folder, File(Id, LockEnding).constData(), 0);
+                RenameInFolder(Folder, File(Id, JournalEnding), File(Id, DamagedEnding));
+                RemoveFromFolder(Folder, File(Id, LockEnding));
                 continue;
             case TRestored::TooLarge:
                 ++Result.TooLarge;
@@ -151,9 +136,8 @@ TJournal::TTakenOver TJournal::TakeOverLeftOne(
         }
         Result.Restored = true;
         Result.WrittenAt = QDateTime::fromSecsSinceEpoch(Status.st_mtim.tv_sec);
-        if (::renameat(Folder, File(Id, JournalEnding).constData(), Folder,
-                       File(FId, JournalEnding).constData()) == 0) {
-            ::unlinkat(Folder, File(Id, LockEnding).constData(), 0);
+        if (RenameInFolder(Folder, File(Id, JournalEnding), File(FId, JournalEnding))) {
+            RemoveFromFolder(Folder, File(Id, LockEnding));
             SyncFolder(Folder);
         }
     }
@@ -167,26 +151,23 @@ void TJournal::RemoveLeftovers() const
         const QString Name = QFile::decodeName(Found);
         const QString Id = IdOf(Name);
         const QByteArray& Bytes = Found;
-        struct stat Status {};
         if (Id == FId) {
             continue;
         }
         if (Name.startsWith(u'.') && Name.contains(QLatin1String(LockEnding) + u'.')) {
             // A lock that a start was killed with before it named it: held by nobody.
             if (!IsHeld(Folder, Bytes)) {
-                ::unlinkat(Folder, Bytes.constData(), 0);
+                RemoveFromFolder(Folder, Bytes);
             }
         } else if (Name.startsWith(u'.') || Name.endsWith(QLatin1String(WritingEnding))) {
             // A journal's write that its instance did not finish.
             if (!IsHeld(Folder, File(Id, LockEnding))) {
-                ::unlinkat(Folder, Bytes.constData(), 0);
+                RemoveFromFolder(Folder, Bytes);
             }
         } else if (Name.endsWith(QLatin1String(LockEnding)) &&
-                   ::fstatat(Folder, File(Id, JournalEnding).constData(), &Status,
-                             AT_SYMLINK_NOFOLLOW) != 0 &&
-                   !IsHeld(Folder, Bytes)) {
+                   !StatusInFolder(Folder, File(Id, JournalEnding)) && !IsHeld(Folder, Bytes)) {
             // The lock of an instance that ended without leaving a journal.
-            ::unlinkat(Folder, Bytes.constData(), 0);
+            RemoveFromFolder(Folder, Bytes);
         }
     }
 }
@@ -201,8 +182,7 @@ void TJournal::Discard()
     if (!IsActive()) {
         return;
     }
-    ::unlinkat(FHandle.Handle(), File(FId, JournalEnding).constData(), 0);
-    ::unlinkat(FHandle.Handle(), File(FId, LockEnding).constData(), 0);
-    ::close(FLock);
-    FLock = -1;
+    RemoveFromFolder(FHandle.Handle(), File(FId, JournalEnding));
+    RemoveFromFolder(FHandle.Handle(), File(FId, LockEnding));
+    const TDescriptor Lock(std::exchange(FLock, -1));
 }

@@ -5,12 +5,9 @@
 #include <QRandomGenerator>
 
 #include "DataFolder.h"
+#include "FileCalls.h"
+#include "FolderFiles.h"
 #include "NewFile.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 // What a place file may hold: two numbers.
@@ -38,19 +35,19 @@ QList<QPoint> TInstanceWindows::OthersAt() const
         if (Name == FName) {
             continue;
         }
-        const TDescriptor Other(::openat(FFolder.Handle(), Name.constData(),
-                                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat Status {};
-        if (!Other.IsOpen() || ::fstat(Other.Handle(), &Status) != 0 || !S_ISREG(Status.st_mode)) {
+        const TDescriptor Other(OpenInFolder(FFolder.Handle(), Name, TOpenFor::Reading));
+        const std::optional<struct stat> Status =
+            Other.IsOpen() ? StatusOf(Other.Handle()) : std::nullopt;
+        if (!Status || !S_ISREG(Status->st_mode)) {
             continue;
         }
-        if (::flock(Other.Handle(), LOCK_SH | LOCK_NB) == 0) {
+        if (TryLock(Other.Handle(), true)) {
             // Its instance has ended.
-            ::unlinkat(FFolder.Handle(), Name.constData(), 0);
+            RemoveFromFolder(FFolder.Handle(), Name);
             continue;
         }
         char Place[LargestPlace];
-        const ssize_t Read = ::pread(Other.Handle(), Place, sizeof Place, 0);
+        const ssize_t Read = FileCalls().ReadAt(Other.Handle(), Place, sizeof Place, 0);
         const QList<QByteArray> Numbers = QByteArray(Place, std::max<ssize_t>(Read, 0)).split(' ');
         if (Numbers.size() == 2) {
             Places << QPoint(Numbers[0].toInt(), Numbers[1].toInt());
@@ -65,7 +62,7 @@ void TInstanceWindows::At(QPoint Place)
         return;
     }
     const QByteArray Content = QByteArray::number(Place.x()) + ' ' + QByteArray::number(Place.y());
-    if (::ftruncate(FOwn.Handle(), 0) == 0) {
+    if (EmptyFile(FOwn.Handle())) {
         WriteAllAt(FOwn.Handle(), Content, 0);
     }
 }

@@ -3,18 +3,13 @@
 
 #include "PersonalDictionary.h"
 
-#include <time.h>
 #include <QFile>
 #include <QStringDecoder>
 #include <optional>
 
 #include "DataFolder.h"
+#include "FolderFiles.h"
 #include "NewFile.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 const char* const WordsName = "words.txt";
@@ -25,8 +20,7 @@ constexpr qint64 LargestWordsFile = 4 << 20;
 
 // The bytes of the words file, and whether they are all of it: empty where there is none,
 // nothing where it is no regular file or cannot be read. Of a file larger than a list, the
-// lines within the cap. Opened without blocking and without following a link, so that a
-// FIFO or a device is refused at once and never read.
+// lines within the cap.
 struct TWordsBytes {
     QByteArray Bytes;
     bool Whole = true;
@@ -34,39 +28,16 @@ struct TWordsBytes {
 
 std::optional<TWordsBytes> WordsFileBytes(int Folder)
 {
-    const TDescriptor File(
-        ::openat(Folder, WordsName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (!File.IsOpen()) {
-        return errno == ENOENT ? std::optional(TWordsBytes()) : std::nullopt;
-    }
-    struct stat Status {};
-    if (::fstat(File.Handle(), &Status) != 0 || !S_ISREG(Status.st_mode)) {
+    const std::optional<TSmallFile> File = ReadSmallFile(Folder, WordsName, LargestWordsFile);
+    if (!File) {
         return std::nullopt;
     }
-    // One byte more than the cap tells a file larger than it, or one that grew past it while
-    // it was read.
-    TWordsBytes Words{QByteArray(LargestWordsFile + 1, Qt::Uninitialized)};
-    qsizetype Size = 0;
-    while (Size < Words.Bytes.size()) {
-        const ssize_t Read =
-            ::read(File.Handle(), Words.Bytes.data() + Size, size_t(Words.Bytes.size() - Size));
-        if (Read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (Read < 0) {
-            return std::nullopt;
-        }
-        if (Read == 0) {
-            break;
-        }
-        Size += Read;
-    }
-    if (Size > LargestWordsFile) {
+    TWordsBytes Words{File->Bytes};
+    if (File->Larger) {
         // The lines that end within the cap; the one it cuts is no word of the list.
-        Size = Words.Bytes.lastIndexOf('\n', LargestWordsFile - 1) + 1;
+        Words.Bytes.truncate(Words.Bytes.lastIndexOf('\n') + 1);
         Words.Whole = false;
     }
-    Words.Bytes.truncate(Size);
     return Words;
 }
 
@@ -122,41 +93,6 @@ std::optional<QString> EntryFor(const QSet<QString>& Words, const QString& Word)
     return std::nullopt;
 }
 
-// How long a change of the words waits for another instance to let the folder go: that one
-// holds it for a read and a write of a small file, unless it is stopped or its disk hangs.
-// The wait is the window's, so it is short, and never one a signal cannot end.
-constexpr int LockTries = 50;
-constexpr long LockTryNs = 10'000'000;
-
-// Takes the folder's lock while it is in scope, if it can be had within the tries: one
-// instance at a time changes the words.
-class TFolderLock {
-public:
-    explicit TFolderLock(int Folder) : FFolder(Folder)
-    {
-        for (int Try = 0; Try < LockTries; ++Try) {
-            if (::flock(FFolder, LOCK_EX | LOCK_NB) == 0) {
-                FHeld = true;
-                return;
-            }
-            const timespec Pause{0, LockTryNs};
-            ::nanosleep(&Pause, nullptr);
-        }
-    }
-    ~TFolderLock()
-    {
-        if (FHeld) {
-            ::flock(FFolder, LOCK_UN);
-        }
-    }
-    TFolderLock(const TFolderLock&) = delete;
-    TFolderLock& operator=(const TFolderLock&) = delete;
-    bool Held() const { return FHeld; }
-
-private:
-    int FFolder;
-    bool FHeld = false;
-};
 }  // namespace
 
 TPersonalDictionary::TPersonalDictionary(const QString& Folder)
@@ -165,8 +101,7 @@ TPersonalDictionary::TPersonalDictionary(const QString& Folder)
     if (!FHandle.IsOpen()) {
         return;
     }
-    struct stat Status {};
-    FCheckingOn = ::fstatat(FHandle.Handle(), CheckingOffName, &Status, AT_SYMLINK_NOFOLLOW) != 0;
+    FCheckingOn = !StatusInFolder(FHandle.Handle(), CheckingOffName);
     FWritable = ReadWords();
 }
 
@@ -259,7 +194,7 @@ void TPersonalDictionary::SetCheckingOn(bool On)
         return;
     }
     if (On) {
-        ::unlinkat(FHandle.Handle(), CheckingOffName, 0);
+        RemoveFromFolder(FHandle.Handle(), CheckingOffName);
     } else {
         ReplaceFile(FHandle.Handle(), CheckingOffName, {}, 0600);
     }
