@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a file of a library includes a header of a library it may not use: each folder
-# below may include its own headers and those of the folders listed after it. This is the
-# layering docs/ARCHITECTURE.md describes; tests/, bench/ and fuzz/ may include anything.
+# below may include its own headers and those of the folders listed after it; and when a
+# system header (POSIX's) stands outside base/, files/ and app/, the seam a port replaces.
+# This is the layering docs/ARCHITECTURE.md describes; tests/, bench/ and fuzz/ may include
+# anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,6 +42,15 @@ for Folder in "${!May[@]}"; do
                 Failed=1
             fi
         done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$File")
+    done
+done
+for Folder in markup text editor recovery window spelling spelling/core; do
+    for File in "$Folder"/*.h "$Folder"/*.cpp; do
+        [ -e "$File" ] || continue
+        if grep -nE '^#include <(sys/[a-z]+|unistd|fcntl|dirent|signal|csignal)\.?h?>' "$File"; then
+            echo "$File includes a system header, which only base/, files/ and app/ may"
+            Failed=1
+        fi
     done
 done
 exit $Failed
