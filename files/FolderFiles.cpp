@@ -2,6 +2,9 @@
 
 #include "FolderFiles.h"
 
+#include <algorithm>
+#include <cerrno>
+
 #include "Descriptor.h"
 
 #include <fcntl.h>
