@@ -512,7 +512,7 @@ private slots:
         }
         QVERIFY(!Written.isEmpty());
         // The text as it was when the copy began, with the keys that came while it was made
-        // (they went in after the part copied): the post and some of the keys, whole.
+        // (they went in after what was copied already): the post and some of the keys, whole.
         const QByteArray Journal = ReadBytes(Window.Journal->Path());
         const QByteArray Whole = Post.toUtf8();
         QVERIFY(Journal.startsWith(Whole));
