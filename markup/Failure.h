@@ -1,5 +1,5 @@
-// The program's failure, the message the error box shows, with the description's final
-// period rule.
+// A command's failure, and the message the error box shows for any exception that escaped a
+// command.
 
 #pragma once
 

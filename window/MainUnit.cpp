@@ -1,5 +1,5 @@
-// TMainForm, the window: its control table, tool bar, menus and the click handlers of the
-// description.
+// TMainForm, the window: its control table, tool bar, menus and a click handler for each
+// control.
 
 #include "MainUnit.h"
 
