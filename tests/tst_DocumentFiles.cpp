@@ -1295,7 +1295,7 @@ private slots:
 
     void slipsKeepWhatTheyReplace_data()
     {
-        // Clicks ("open NAME", "save NAME", "type TEXT") before the one checked.
+        // Clicks ("open NAME", "save NAME", "type TEXT", "bold", "undo") before the one checked.
         QTest::addColumn<QStringList>("Before");
         QTest::addColumn<QString>("Last");     // the click checked
         QTest::addColumn<QByteArray>("Kept");  // what replaced/ holds after it, or nothing
@@ -1307,6 +1307,13 @@ private slots:
         QTest::newRow("open over the text last saved")
             << QStringList{"type my post", "save mine.bbc"} << "open phone.bbc" << QByteArray()
             << QStringList{"Открыт файл phone.bbc"};
+        QTest::newRow("open over a post a command changed since its save")
+            << QStringList{"type my post", "save mine.bbc", "bold"} << "open phone.bbc"
+            << QByteArray("[b][/b]\r\nmy post")
+            << QStringList{"Открыт файл phone.bbc", "Прежний текст сохранён: "};
+        QTest::newRow("open over a post typed and undone back to its save")
+            << QStringList{"type my post", "save mine.bbc", "type x", "undo"} << "open phone.bbc"
+            << QByteArray() << QStringList{"Открыт файл phone.bbc"};
         QTest::newRow("open over an empty editor")
             << QStringList{} << "open phone.bbc" << QByteArray()
             << QStringList{"Открыт файл phone.bbc"};
@@ -1347,6 +1354,14 @@ private slots:
             if (Step.startsWith("type")) {
                 Form.Memo().moveCursor(QTextCursor::End);
                 QTest::keyClicks(&Form.Memo(), Argument);
+                return;
+            }
+            if (Step == "bold") {
+                Form.BoldClick(nullptr);
+                return;
+            }
+            if (Step == "undo") {
+                QTest::keyClick(&Form.Memo(), Qt::Key_Z, Qt::ControlModifier);
                 return;
             }
             TDialogAnswerer Answerer({"name:" + Path(Argument)});

@@ -389,25 +389,17 @@ void TMainForm::RunPrompted(const TPromptedCommand& Command)
 
 void TMainForm::RunSnippet(QStringView Snippet) { RunSnippetCommand(*BBMemo, Snippet); }
 
-size_t TMainForm::TextHash() const
-{
-    size_t Hash = 0x7a67;
-    BBMemo->EachHeldPiece([&Hash](QStringView Piece) {
-        Hash = qHash(Piece, Hash);
-        return true;
-    });
-    return Hash;
-}
-
 void TMainForm::Remember(const QString& File)
 {
     FLastFile = QFileInfo(File).canonicalFilePath();
-    FLastHash = TextHash();
+    // The document tells from here on whether its text is still the file's: its own edits and
+    // the commands' mark it changed, and undo back to this text unmarks it.
+    BBMemo->document()->setModified(false);
 }
 
 QString TMainForm::KeepTextBeforeOpen() const
 {
-    if (BBMemo->HeldLength() == 0 || (!FLastFile.isEmpty() && TextHash() == FLastHash)) {
+    if (BBMemo->HeldLength() == 0 || !BBMemo->document()->isModified()) {
         return QString();
     }
     QList<QByteArray> Bytes;

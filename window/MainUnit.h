@@ -100,8 +100,6 @@ private:
     void RunTag(const TTagCommand& Tag);
     void RunPrompted(const TPromptedCommand& Command);
     void RunSnippet(QStringView Snippet);
-    // The hash of the editor's text as a saved document would hold it.
-    size_t TextHash() const;
     // Remembers the file the window opened or saved last, with its text.
     void Remember(const QString& File);
     // Keeps the editor's text before an open replaces it, unless it is empty or the text of
@@ -127,7 +125,6 @@ private:
     QList<QPoint> FTaken;
     // What an open or a save replaces is kept here, where the slip can be undone.
     TReplacedTexts FReplaced;
-    // The file the window opened or saved last (its canonical path) and its text's hash.
+    // The file the window opened or saved last (its canonical path).
     QString FLastFile;
-    size_t FLastHash = 0;
 };
