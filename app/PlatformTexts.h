@@ -1,4 +1,4 @@
-// Qt's own translations for the platform's parts of the window (the editor's menu, the file
+// Qt's own translations for what the platform draws in the window (the editor's menu, the file
 // dialogs, the message box's buttons), loaded in the user's language.
 
 #pragma once

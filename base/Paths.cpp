@@ -1,4 +1,4 @@
-// The names of what descriptors opened, read from /proc, and the name part of a path.
+// The names of what descriptors opened, read from /proc, and the last name of a path.
 
 #include "Paths.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The names of what descriptors opened, as the system's /proc tells them, and the name part
+// The names of what descriptors opened, as the system's /proc tells them, and the last name
 // of a path: what the new files, the records of saves and their tests share.
 
 #include <QByteArray>
