@@ -50,6 +50,7 @@
 #include "EditorText.h"
 #include "Failure.h"
 #include "FileSaving.h"
+#include "HeardNotices.h"
 #include "MainFormDriver.h"
 #include "MainUnit.h"
 #include "MemoryBudget.h"
@@ -1376,6 +1377,7 @@ private slots:
         }
         const QStringList KeptBefore = QDir(Replaced).entryList(QDir::Files);
         QTest::keyClick(&Form.Memo(), Qt::Key_End);  // the first key closes a notice
+        THeardNotices Reader;
         Click(Last);
         const QStringList Now = QDir(Replaced).entryList(QDir::Files);
         QCOMPARE(Now.size() - KeptBefore.size(), Kept.isEmpty() ? 0 : 1);
@@ -1390,6 +1392,7 @@ private slots:
             Told.last() += Copy;
         }
         QCOMPARE(Form.Notice().text().split(u'\n'), Told);
+        QCOMPARE(Reader.Take(), QStringList{Told.join(u'\n')});
     }
 
     // replaced/ keeps the newest 50 copies and 200 MB at most, the oldest going first, and

@@ -31,9 +31,11 @@
 #include "Accessibility.h"
 #include "BBMemo.h"
 #include "EditorState.h"
+#include "HeardNotices.h"
 #include "InstanceWindows.h"
 #include "MainFormDriver.h"
 #include "MainUnit.h"
+#include "Notice.h"
 #include "PlatformTexts.h"
 #include "PopupMenu.h"
 #include "PromptDialog.h"
@@ -897,6 +899,66 @@ private slots:
         // Once: whatever is still queued has run.
         QCoreApplication::processEvents();
         QCOMPARE(Get(Form->Memo()), After);
+    }
+
+    void noticeHeardOnce_data()
+    {
+        QTest::addColumn<QStringList>("Steps");
+        QTest::addColumn<QStringList>("Heard");
+        QTest::newRow("a line") << QStringList{"tell one"} << QStringList{"one"};
+        QTest::newRow("lines told together, heard together")
+            << QStringList{"tell one", "tell two"} << QStringList{"one\ntwo"};
+        QTest::newRow("a line told later, heard with the one still shown")
+            << QStringList{"tell one", "turn", "tell two"} << QStringList{"one", "one\ntwo"};
+        QTest::newRow("told again after the first key closed it")
+            << QStringList{"tell one", "turn", "key", "tell two"} << QStringList{"one", "two"};
+        QTest::newRow("told while another window is active, heard at once")
+            << QStringList{"away", "tell one", "turn"} << QStringList{"one"};
+        QTest::newRow("told before the window shows, heard once it is active")
+            << QStringList{"hidden", "tell one", "tell two", "turn", "show"}
+            << QStringList{"one\ntwo"};
+    }
+
+    // A screen reader hears the notice each time it starts to show, reading what it says at
+    // the end of that turn: lines told together are heard once, a line told later is heard
+    // at once, and a notice told while the window was not active is heard when it is again,
+    // after the reader has said the window and its focus.
+    void noticeHeardOnce()
+    {
+        QFETCH(QStringList, Steps);
+        QFETCH(QStringList, Heard);
+        THeardNotices Reader;
+        QWidget Other;
+        QStringList All;
+        for (const QString& Step : Steps) {
+            if (Step == "hidden") {
+                delete Form;
+                Form = new TMainForm(MainFormDriver::AnyFormats, MainFormDriver::AnyClock);
+            } else if (Step.startsWith("tell ")) {
+                Form->Notice().Tell(Step.section(u' ', 1));
+            } else if (Step == "turn") {
+                All += Reader.Take();
+            } else if (Step == "key") {
+                QTest::keyClick(&Form->Memo(), Qt::Key_End);
+            } else if (Step == "away") {
+                Other.show();
+                QApplication::setActiveWindow(&Other);
+                QVERIFY(QTest::qWaitForWindowActive(&Other));
+            } else if (Step == "show") {
+                QCOMPARE(All, QStringList());
+                Form->show();
+                QApplication::setActiveWindow(Form);
+                QVERIFY(QTest::qWaitForWindowActive(Form));
+                // A reader that knows the window already may hear the notice as it appears,
+                // but says the window and its focus after it, which cuts it short.
+                Reader.Take();
+                QTRY_VERIFY((All += Reader.Take(), !All.isEmpty()));
+            }
+        }
+        All += Reader.Take();
+        QCOMPARE(All, Heard);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&Form->Notice())->role(),
+                 QAccessible::Notification);
     }
 
     void menuEntriesReachable_data()

@@ -29,6 +29,7 @@
 #include "DocumentText.h"
 #include "EditorState.h"
 #include "FileCalls.h"
+#include "HeardNotices.h"
 #include "InterruptedSaves.h"
 #include "MainFormDriver.h"
 #include "MainUnit.h"
@@ -304,6 +305,7 @@ private slots:
         }
         TJournaledWindow Window(Folder());
         const QRect MemoPlace = Window.Form->Memo().geometry();
+        THeardNotices Reader;
         RestoreAndTell(*Window.Form, *Window.Journal);
         const TNotice& Notice = Window.Form->Notice();
         QCOMPARE(Notice.isVisible(), !Told.isEmpty());
@@ -321,8 +323,9 @@ private slots:
         }
         QAccessibleInterface* Accessible =
             QAccessible::queryAccessibleInterface(const_cast<TNotice*>(&Notice));
-        QCOMPARE(Accessible->role(), QAccessible::AlertMessage);
+        QCOMPARE(Accessible->role(), QAccessible::Notification);
         QCOMPARE(Accessible->text(QAccessible::Name), Notice.text());
+        QCOMPARE(Reader.Take(), QStringList{Notice.text()});
         QCOMPARE(Window.Form->Memo().geometry(), MemoPlace);
         QVERIFY(Window.Form->Memo().geometry().contains(Notice.geometry()));
         QCOMPARE(QApplication::focusWidget(), &Window.Form->Memo());

@@ -245,11 +245,11 @@ public:
     }
 };
 
-// A notice over the editing area: an alert whose name is what it tells.
+// A notice over the editing area: a notification whose name is what it tells.
 class TNoticeAccessible : public TWidgetAccessible {
 public:
     explicit TNoticeAccessible(QLabel* Notice)
-        : TWidgetAccessible(Notice, QAccessible::AlertMessage)
+        : TWidgetAccessible(Notice, QAccessible::Notification)
     {
     }
 

@@ -2,7 +2,6 @@
 
 #include "Notice.h"
 
-#include <QAccessible>
 #include <QEvent>
 #include <QKeyEvent>
 
@@ -12,6 +11,9 @@ constexpr int ShownMs = 8000;
 constexpr int ShownPerLineMs = 4000;
 // The room left between the notice and the area's edges.
 constexpr int Margin = 6;
+// After the window becomes active, how long a screen reader is left to say the window and the
+// focus before a notice that came while the window was not active is announced.
+constexpr int AfterActivationMs = 500;
 }  // namespace
 
 TNotice::TNotice(QWidget& Over) : QLabel(Over.parentWidget()), FOver(Over)
@@ -28,7 +30,10 @@ TNotice::TNotice(QWidget& Over) : QLabel(Over.parentWidget()), FOver(Over)
     hide();
     FShown.setSingleShot(true);
     connect(&FShown, &QTimer::timeout, this, &TNotice::Close);
+    FUnheardTold.setSingleShot(true);
+    connect(&FUnheardTold, &QTimer::timeout, this, &TNotice::AnnounceUnheard);
     FOver.installEventFilter(this);
+    window()->installEventFilter(this);
 }
 
 void TNotice::Tell(const QString& Line)
@@ -36,11 +41,36 @@ void TNotice::Tell(const QString& Line)
     FLines << Line;
     setText(FLines.join(u'\n'));
     Place();
+    FShown.start(ShownMs + ShownPerLineMs * int(FLines.size()));
+    if (!FWindowWasActive) {
+        FUnheard = true;
+    } else if (!FAnnouncedThisTurn) {
+        Announce();
+    }
     show();
     raise();
-    FShown.start(ShownMs + ShownPerLineMs * int(FLines.size()));
-    QAccessibleEvent Alert(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&Alert);
+}
+
+// Screen readers on Linux speak a notification as it starts to show, reading what it says
+// when they get to it, after the lines told in the same turn of the event loop: so the notice
+// is shown anew once a turn, and lines told together are heard together, once.
+void TNotice::Announce()
+{
+    hide();
+    show();
+    FAnnouncedThisTurn = true;
+    QTimer::singleShot(0, this, [this] { FAnnouncedThisTurn = false; });
+}
+
+// A reader does not hear what shows before the window is first active, since it does not know
+// the window yet: a notice told before then is announced once the window is active and the
+// reader has said it and its focus.
+void TNotice::AnnounceUnheard()
+{
+    if (FUnheard && isVisible() && window()->isActiveWindow()) {
+        FUnheard = false;
+        Announce();
+    }
 }
 
 void TNotice::Place()
@@ -55,13 +85,21 @@ void TNotice::Place()
 void TNotice::Close()
 {
     FShown.stop();
+    FUnheard = false;
     FLines.clear();
     hide();
 }
 
 bool TNotice::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (isVisible()) {
+    if (Watched == window()) {
+        if (Event->type() == QEvent::WindowActivate) {
+            FWindowWasActive = true;
+            if (FUnheard) {
+                FUnheardTold.start(AfterActivationMs);
+            }
+        }
+    } else if (isVisible()) {
         if (Event->type() == QEvent::KeyPress) {
             Close();
         } else if (Event->type() == QEvent::Resize || Event->type() == QEvent::Move) {

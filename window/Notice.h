@@ -8,7 +8,7 @@
 // A notice over the bottom of the editing area: lines that tell what happened, with no question
 // and without taking the focus, over the text rather than in the window's layout. It goes
 // after some seconds, at the first key typed in the area, or at a click on it; screen
-// readers announce it as an alert.
+// readers announce it as a notification, once for the lines told together.
 class TNotice : public QLabel {
     Q_OBJECT
 
@@ -24,9 +24,15 @@ protected:
 
 private:
     void Place();
+    void Announce();
+    void AnnounceUnheard();
     void Close();
 
     QWidget& FOver;
     QTimer FShown;
+    QTimer FUnheardTold;
     QStringList FLines;
+    bool FAnnouncedThisTurn = false;
+    bool FUnheard = false;
+    bool FWindowWasActive = false;
 };
