@@ -10,16 +10,19 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -38,6 +41,7 @@
 #include "DocumentFiles.h"
 #include "EditorText.h"
 #include "FileSaving.h"
+#include "HtmlToBBCode.h"
 #include "MainUnit.h"
 #include "Posts.h"
 #include "Program.h"
@@ -365,6 +369,68 @@ void OpenAfter(benchmark::State& State, const QString& Path, const QString& Befo
     const std::unique_ptr<TMainForm> Form = ShownForm(false);
     const std::unique_ptr<TMainForm> Floor = ShownForm(false);
     OpenEachInTurns(State, *Form, Path, *Floor, Path, Before);
+}
+
+// Converting a web page's HTML to BBCode, and in turns with it Qt's own reading of the same
+// HTML into a document (the counter "floor").
+void ConvertHtml(benchmark::State& State, qsizetype Bytes)
+{
+    const QString Html = WebPageHtml(Bytes);
+    double FloorMilliseconds = 0;
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(HtmlToBBCode(Html));
+        State.PauseTiming();
+        QElapsedTimer Clock;
+        Clock.start();
+        {
+            QTextDocument Document;
+            Document.setHtml(Html);
+        }
+        FloorMilliseconds += double(Clock.nsecsElapsed()) / 1e6;
+        State.ResumeTiming();
+    }
+    ReportFloor(State, FloorMilliseconds);
+}
+
+// "Вставить как BBCode" of a web page whose text converts to about Bytes characters, the
+// conversion included, and in turns with it Qt's Paste of the converted text, each into the
+// window emptied just before and until the event loop is idle with the text on the screen.
+void PasteAsBBCodeInTurns(benchmark::State& State, qsizetype Bytes)
+{
+    const std::unique_ptr<TMainForm> Form = ShownForm(false);
+    TBBMemo& Memo = Form->Memo();
+    const QString Html = WebPageHtml(Bytes * 2);
+    const QString Converted = HtmlToBBCode(Html);
+    double FloorMilliseconds = 0;
+    const auto Empty = [&] {
+        Memo.ReplaceWholeText(QString());
+        SettleUntilIdle();
+    };
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto* Data = new QMimeData;
+        Data->setHtml(Html);
+        Data->setText(Converted);
+        QGuiApplication::clipboard()->setMimeData(Data);
+        Empty();
+        State.ResumeTiming();
+        Memo.PasteAsBBCode();
+        // A large page converts on a thread of its own: the paste ends with its text in.
+        const QDeadlineTimer Deadline(60'000);
+        while (Memo.document()->isEmpty() && !Deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        }
+        SettleUntilIdle();
+        State.PauseTiming();
+        Empty();
+        QElapsedTimer Clock;
+        Clock.start();
+        Memo.paste();
+        SettleUntilIdle();
+        FloorMilliseconds += double(Clock.nsecsElapsed()) / 1e6;
+        State.ResumeTiming();
+    }
+    ReportFloor(State, FloorMilliseconds);
 }
 
 void OpenFloor(benchmark::State& State, const QString& Path, bool OverText)
@@ -1102,6 +1168,15 @@ int main(int argc, char* argv[])
              SplitParagraph);
     Register(Name("paragraph layout floor", Paragraph.Name), 6, LayoutFloor,
              PostFile(Paragraph, true));
+    const std::vector<TSize> HtmlSizes =
+        Quick ? std::vector<TSize>{{"100KB", 100'000, 1}}
+              : std::vector<TSize>{{"100KB", 100'000, 1}, {"10MB", 10'000'000, 1}};
+    for (const TSize& Size : HtmlSizes) {
+        Register(Name("convert HTML", Size.Name), Size.Bytes > 1'000'000 ? 2 : 20, ConvertHtml,
+                 Size.Bytes);
+    }
+    const TSize Pasted{"1MB", Quick ? 10'000 : 1'000'000, 1};
+    Register(Name("paste as BBCode", Pasted.Name), 4, PasteAsBBCodeInTurns, Pasted.Bytes);
     // On an X server when there is one (bench/run.sh starts one), offscreen as well.
     std::vector<const char*> Platforms{"offscreen"};
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -1219,6 +1294,19 @@ int main(int argc, char* argv[])
                         ", checking spelling against not",
                     Ms(Name("page down", Scrolled.Name)),
                     Ms(Name("page down unchecked", Scrolled.Name)), 1.3, "ms"});
+    for (const TSize& Size : HtmlSizes) {
+        const std::string Convert = Name("convert HTML", Size.Name);
+        Rows.push_back({std::string("convert ") + Size.Name +
+                            " of a web page's HTML to BBCode, against Qt's setHtml of it, in turns",
+                        Ms(Convert), Ms(Convert + " floor"), 1.3, "ms"});
+    }
+    const std::string Paste = Name("paste as BBCode", Pasted.Name);
+    // The conversion of twice as many characters of HTML costs more than Qt's Paste of the text:
+    // the row is there to show what a user waits for, the conversion's own rows hold its target.
+    Rows.push_back({std::string("paste a web page as ") + Pasted.Name +
+                        " of BBCode, converting it, against Qt's Paste of the same text, in turns"
+                        " (no target)",
+                    Ms(Paste), Ms(Paste + " floor"), 0, "ms"});
     for (const char* Platform : Platforms) {
         Rows.push_back({std::string("start-up to the first frame, ") + Platform,
                         Ms(Name("startup", Platform)), Ms(Name("startup", Platform) + " floor"),

@@ -1,5 +1,5 @@
-// The posts the benchmarks open, type into and save: forum text of a given size, and long
-// lines with and without spaces.
+// The posts the benchmarks open, type into and save: forum text of a given size, long lines
+// with and without spaces, and a web page's HTML to paste.
 
 #include "Posts.h"
 
@@ -60,4 +60,30 @@ QByteArray UnbrokenLine(qsizetype Bytes)
         Line[At] = Alphabet[(At * 7 + At / 61) % (sizeof Alphabet - 1)];
     }
     return Line;
+}
+
+QString WebPageHtml(qsizetype Bytes)
+{
+    const QString Span = QStringLiteral(
+        "<span style=\"color: rgb(36, 41, 47); font-family: -apple-system, BlinkMacSystemFont, "
+        "&quot;Segoe UI&quot;, sans-serif; font-size: 14px; font-weight: 400; white-space: "
+        "normal; background-color: rgb(255, 255, 255); display: inline !important;\">");
+    const std::array<QString, 4> Blocks{
+        QStringLiteral("<p>") + Span + RussianSentences[0] +
+            QStringLiteral("</span><strong>жирное слово</strong>") + Span + RussianSentences[1] +
+            QStringLiteral("</span></p>\n"),
+        QStringLiteral("<p style=\"text-align: center;\">") + Span +
+            QStringLiteral("Ссылка: </span><a href=\"https://example.org/page?a=1&amp;b=2\">"
+                           "страница</a>") +
+            Span + RussianSentences[2] + QStringLiteral("</span></p>\n"),
+        QStringLiteral("<ul><li>") + Span + RussianSentences[3] +
+            QStringLiteral("</span></li><li><em>второй</em> пункт&nbsp;списка</li></ul>\n"),
+        QStringLiteral("<table><tr><td>Модель</td><td>Цена</td></tr><tr><td>A-1</td><td>10 "
+                       "000&nbsp;₽</td></tr></table>\n"),
+    };
+    QString Html = QStringLiteral("<html><body><!--StartFragment-->");
+    for (std::size_t Next = 0; Html.size() < Bytes; Next = (Next + 1) % Blocks.size()) {
+        Html += Blocks[Next];
+    }
+    return Html + QStringLiteral("<!--EndFragment--></body></html>");
 }

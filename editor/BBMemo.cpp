@@ -4,8 +4,10 @@
 #include "BBMemo.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -21,6 +24,7 @@
 #include "DocumentText.h"
 #include "EditorText.h"
 #include "Failure.h"
+#include "HtmlToBBCode.h"
 #include "MemoLayout.h"
 #include "MemoryBudget.h"
 
@@ -366,13 +370,62 @@ void TBBMemo::insertFromMimeData(const QMimeData* Source)
     if (Source == nullptr || !Source->hasText()) {
         return;
     }
+    InsertPasted(Source->text());
+}
+
+void TBBMemo::InsertPasted(const QString& Text)
+{
     QTextCursor Cursor = textCursor();
     SettlingPieces(Cursor.selectionStart(), [&] {
-        Cursor.insertText(ToEditorText(Source->text()));
+        Cursor.insertText(ToEditorText(Text));
         return Cursor.position();
     });
     setTextCursor(Cursor);
     ensureCursorVisible();
+}
+
+void TBBMemo::PasteAsBBCode()
+{
+    const QMimeData* Source = QGuiApplication::clipboard()->mimeData();
+    if (isReadOnly() || Source == nullptr || !Source->hasHtml() || FConversion.IsRunning()) {
+        return;
+    }
+    QString Html = Source->html();
+    if (Html.size() <= ConvertedAtOnce) {
+        const QString Text = HtmlToBBCode(Html);
+        if (!Text.isEmpty()) {
+            InsertPasted(Text);
+        }
+        return;
+    }
+    // A large page converts on a thread of its own, the window going on meanwhile; the text
+    // goes where the paste was asked for, unless the whole text has been replaced since.
+    FConvertedGoes = textCursor();
+    const int Replaced = FWholeTextsTaken;
+    FConversion = TBackgroundWork<QString>([Html = std::move(Html)] { return HtmlToBBCode(Html); });
+    FConversion.OnEnd(this, [this, Replaced] {
+        const QString Text = FConversion.Result();
+        if (!Text.isEmpty() && Replaced == FWholeTextsTaken) {
+            setTextCursor(FConvertedGoes);
+            InsertPasted(Text);
+        }
+    });
+}
+
+void TBBMemo::AddPasteAsBBCode(QMenu* Menu)
+{
+    auto* Entry = new QAction(QStringLiteral("Вставить как BBCode"), Menu);
+    Entry->setObjectName(QStringLiteral("PasteAsBBCode"));
+    const QMimeData* Source = QGuiApplication::clipboard()->mimeData();
+    Entry->setEnabled(!isReadOnly() && Source != nullptr && Source->hasHtml() &&
+                      !FConversion.IsRunning());
+    connect(Entry, &QAction::triggered, this, &TBBMemo::PasteAsBBCode);
+    const QList<QAction*> Entries = Menu->actions();
+    const auto Paste = std::find_if(Entries.begin(), Entries.end(), [](const QAction* Each) {
+        return Each->objectName() == QLatin1String("edit-paste");
+    });
+    const auto Next = Paste == Entries.end() ? Entries.end() : Paste + 1;
+    Menu->insertAction(Next == Entries.end() ? nullptr : *Next, Entry);
 }
 
 void TBBMemo::changeEvent(QEvent* Event)
@@ -443,6 +496,7 @@ void TBBMemo::contextMenuEvent(QContextMenuEvent* Event)
 {
     QMenu* Menu = createStandardContextMenu(Event->pos());
     SettleMenuRemovals(Menu);
+    AddPasteAsBBCode(Menu);
     Menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool ByMouse = Event->reason() == QContextMenuEvent::Mouse;
     emit ContextMenuOpening(
@@ -604,6 +658,7 @@ void TBBMemo::TakeWholeText(QString Text, bool EndAtZero)
         viewport()->update();
     });
     FPieces.Clear();
+    ++FWholeTextsTaken;
     QPlainTextEdit::setPlainText(QString());
     TakeInPieces(std::move(Text));
 }

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include "BackgroundWork.h"
 #include "EditorOperations.h"
 #include "SoftPieces.h"
 
@@ -77,6 +78,11 @@ public:
     // The paragraphs on screen, from the top.
     QList<QTextBlock> VisibleParagraphs() const;
 
+    // The clipboard's rich text (a web page's, a word processor's) as BBCode at the caret, in
+    // place of the selection, as one step of undo: "Вставить как BBCode" of the editor's menu.
+    // A clipboard with no HTML, or HTML with no text, inserts nothing.
+    void PasteAsBBCode();
+
     // A paragraph (or a piece of one) longer than this keeps its shaped text while the caret
     // is in it.
     static constexpr int LongParagraph = 4'000;
@@ -128,7 +134,16 @@ private:
     // The menu's Cut and Delete remove the selection as one step with the settling of the
     // pieces: Qt's own would leave a block emptied at its start with the next one's mark.
     void SettleMenuRemovals(QMenu* Menu);
+    // Puts "Вставить как BBCode" after Qt's Paste, enabled while the clipboard holds HTML.
+    void AddPasteAsBBCode(QMenu* Menu);
+    // Inserts the text at the caret as pasted text goes in.
+    void InsertPasted(const QString& Text);
     TSoftPieces FPieces;
+    // HTML longer than this (a few milliseconds of converting) converts off the event loop.
+    static constexpr qsizetype ConvertedAtOnce = 256 * 1024;
+    TBackgroundWork<QString> FConversion;
+    QTextCursor FConvertedGoes;
+    int FWholeTextsTaken = 0;
     // While a text is loaded the pieces are known from its cuts.
     bool FLoading = false;
 

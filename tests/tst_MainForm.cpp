@@ -4,11 +4,13 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QDir>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
@@ -899,6 +901,77 @@ private slots:
         // Once: whatever is still queued has run.
         QCoreApplication::processEvents();
         QCOMPARE(Get(Form->Memo()), After);
+    }
+
+    void pasteAsBBCode_data()
+    {
+        QTest::addColumn<QString>("Before");
+        QTest::addColumn<QString>("Html");
+        QTest::addColumn<bool>("Enabled");
+        QTest::addColumn<QString>("After");
+        QTest::newRow("a web page's passage over the selection")
+            << "до ^это| после"
+            << "<meta charset=\"utf-8\"><b>Жирно</b> и <a href=\"https://x.org\">ссылка</a>" << true
+            << "до [b]Жирно[/b] и [url=https://x.org]ссылка[/url]| после";
+        QTest::newRow("paragraphs as the editor's lines")
+            << "|"
+            << "<p>один</p><p align=center>два</p>" << true << "один\r\n[center]два[/center]|";
+        QTest::newRow("a large page converts off the event loop")
+            << "до|" << QString("<b>слово </b>").repeated(30'000) << true
+            << "до[b]" + QString("слово ").repeated(30'000).trimmed() + "[/b]|";
+        QTest::newRow("HTML with no text inserts nothing")
+            << "до ^это|"
+            << "<img src=\"data:x\">" << true << "до ^это|";
+        QTest::newRow("no HTML on the clipboard: the entry is off")
+            << "до|" << QString() << false << "до|";
+    }
+
+    // "Вставить как BBCode" follows Qt's Paste in the editor's menu, on while the clipboard
+    // holds HTML; chosen, it puts the converted text in place of the selection, the caret
+    // after it, as one step of undo. Qt's Paste still pastes the plain text.
+    void pasteAsBBCode()
+    {
+        QFETCH(QString, Before);
+        QFETCH(QString, Html);
+        QFETCH(bool, Enabled);
+        QFETCH(QString, After);
+        auto* Data = new QMimeData;
+        Data->setText(QStringLiteral("плоский текст"));
+        if (!Html.isEmpty()) {
+            Data->setHtml(Html);
+        }
+        QGuiApplication::clipboard()->setMimeData(Data);
+        Set(Form->Memo(), Before);
+        Form->Memo().document()->clearUndoRedoStacks();
+        Form->Memo().setFocus();
+        QTest::keyClick(&Form->Memo(), Qt::Key_F10, Qt::ShiftModifier);
+        QMenu* Menu = nullptr;
+        QTRY_VERIFY((Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+        const QList<QAction*> Entries = Menu->actions();
+        const auto Paste = std::find_if(Entries.begin(), Entries.end(), [](const QAction* Entry) {
+            return Entry->objectName() == QLatin1String("edit-paste");
+        });
+        QVERIFY(Paste != Entries.end() && Paste + 1 != Entries.end());
+        QAction* Entry = *(Paste + 1);
+        QCOMPARE(Entry->text(), QStringLiteral("Вставить как BBCode"));
+        QCOMPARE(Entry->isEnabled(), Enabled);
+        QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Entry).center());
+        if (Html.size() > 256 * 1024) {
+            QCOMPARE(Get(Form->Memo()), Before);  // the window goes on meanwhile
+        }
+        if (Enabled) {
+            QTRY_VERIFY(!Menu->isVisible());
+        } else {
+            Menu->close();
+        }
+        QTRY_COMPARE(Get(Form->Memo()), After);
+        if (After != Before) {
+            QTest::keyClick(&Form->Memo(), Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(Form->Memo().WholeText(), QString(Before).remove(u'^').remove(u'|'));
+        }
+        QCOMPARE(Form->Memo().document()->isUndoAvailable(), false);
+        Form->Memo().paste();
+        QVERIFY(Form->Memo().WholeText().contains(QStringLiteral("плоский текст")));
     }
 
     void noticeHeardOnce_data()
