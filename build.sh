@@ -169,7 +169,7 @@ case "${1:-}" in
         export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp"
         ctest --preset sanitize -j"$(nproc)"
         seconds=${2:-20}
-        for target in document datetime framing; do
+        for target in document datetime framing html; do
             fuzz_target "$target" "$seconds"
         done
         ;;
