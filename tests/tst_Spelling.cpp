@@ -448,6 +448,43 @@ private slots:
                                                          << "Привет" << QString();
         QTest::newRow("the wrong layout across punctuation keys") << "[jhjij"
                                                                   << "хорошо" << QString();
+        // A common misspelling has its correction first, in the word's case.
+        QTest::newRow("a misspelling of the list") << "зделать"
+                                                   << "сделать" << QString();
+        QTest::newRow("a merged phrase, with a capital") << "Вообщем"
+                                                         << "В общем" << QString();
+    }
+
+    // Every word of the misspellings' list is a misspelling the dictionaries reject, every
+    // correction is right, and each is the first of the word's suggestions.
+    void misspellingsListHonest()
+    {
+        QFile List(QStringLiteral(":/words/misspellings.txt"));
+        QVERIFY(List.open(QIODevice::ReadOnly));
+        TDictionaries& Dictionaries = *SystemDictionaries.Result();
+        qsizetype Words = 0;
+        QStringList Wrong;
+        for (const QString& Line : QString::fromUtf8(List.readAll()).split(u'\n')) {
+            if (Line.trimmed().isEmpty() || Line.startsWith(u'#')) {
+                continue;
+            }
+            const QStringList Parts = Line.split(u' ', Qt::SkipEmptyParts);
+            const QString Correction = Parts.mid(1).join(u' ');
+            ++Words;
+            if (Parts.size() < 2 || Dictionaries.Accepts(Parts[0])) {
+                Wrong << Line + " (a right word)";
+            }
+            for (const QString& Word : Parts.mid(1)) {
+                if (!Dictionaries.Accepts(Word)) {
+                    Wrong << Line + " (" + Word + " is not right)";
+                }
+            }
+            if (Dictionaries.Suggestions(Parts[0], 1) != QStringList{Correction}) {
+                Wrong << Line + " (not first)";
+            }
+        }
+        QVERIFY2(Wrong.isEmpty(), qPrintable(Wrong.join(u'\n')));
+        QVERIFY(Words >= 300);
     }
 
     void everyKeyOnTheOtherLayout_data()
@@ -606,24 +643,40 @@ private slots:
         QCOMPARE(Memo->textCursor().selectedText(), QStringLiteral("Это ошибкка здесь"));
     }
 
+    void suggestionReplacesWordUndoably_data()
+    {
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<int>("Position");
+        QTest::addColumn<QString>("Suggestion");
+        QTest::addColumn<QString>("After");
+        QTest::newRow("a word") << "Привет, это ошибкка?" << 14 << "ошибка"
+                                << "Привет, это ошибка?";
+        QTest::newRow("a correction of two words") << "Ну вообщем да" << 5 << "в общем"
+                                                   << "Ну в общем да";
+    }
+
     // A suggestion chosen from the editor's menu replaces the word as typing does: the word
-    // is replaced, and the usual undo brings it back.
+    // is replaced (by two words where the correction is two), and one undo brings it back.
     void suggestionReplacesWordUndoably()
     {
-        Load(QStringLiteral("Привет, это ошибкка?"));
-        QMenu* Menu = MenuAt(14);
+        QFETCH(QString, Text);
+        QFETCH(int, Position);
+        QFETCH(QString, Suggestion);
+        QFETCH(QString, After);
+        Load(Text);
+        QMenu* Menu = MenuAt(Position);
         QVERIFY(Menu != nullptr);
         QAction* Chosen = nullptr;
         for (QAction* Entry : Menu->actions()) {
-            if (Entry->text() == QStringLiteral("ошибка")) {
+            if (Entry->text() == Suggestion) {
                 Chosen = Entry;
             }
         }
-        QVERIFY2(Chosen != nullptr, "ошибка should be among the suggestions");
+        QVERIFY2(Chosen != nullptr, qPrintable(Suggestion + " should be among the suggestions"));
         QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Chosen).center());
-        QCOMPARE(Memo->WholeText(), QStringLiteral("Привет, это ошибка?"));
+        QCOMPARE(Memo->WholeText(), After);
         QTest::keyClick(Memo, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Memo->WholeText(), QStringLiteral("Привет, это ошибкка?"));
+        QCOMPARE(Memo->WholeText(), Text);
     }
 
     // The menu entry of that text, in the menu.

@@ -131,6 +131,28 @@ bool IsReadableFile(const QString& Name)
     const QFileInfo File(Name);
     return File.isFile() && File.isReadable();
 }
+
+// The list of common misspellings: each word, in small letters, with its correction.
+QHash<QString, QString> Misspellings()
+{
+    QHash<QString, QString> Corrections;
+    for (const QStringList& Line : WordListLines(QStringLiteral("misspellings.txt"))) {
+        if (Line.size() >= 2) {
+            Corrections.insert(Line.first().toLower(), Line.mid(1).join(u' '));
+        }
+    }
+    return Corrections;
+}
+
+// The correction written as the word was: with a capital, or as it stands (a word in
+// capitals is an abbreviation, never checked).
+QString InCaseOf(const QString& Word, QString Correction)
+{
+    if (!Word.isEmpty() && Word.front().isUpper()) {
+        Correction.front() = Correction.front().toUpper();
+    }
+    return Correction;
+}
 }  // namespace
 
 bool TDictionaries::AcceptsAll(TDictionary& Dictionary, const std::array<QStringView, 3>& Words)
@@ -142,7 +164,7 @@ bool TDictionaries::AcceptsAll(TDictionary& Dictionary, const std::array<QString
 }
 
 TDictionaries::TDictionaries(const QString& Folder)
-    : FAbbreviations(WordList(QStringLiteral("abbreviations.txt")))
+    : FAbbreviations(WordList(QStringLiteral("abbreviations.txt"))), FCorrections(Misspellings())
 {
     for (const QString& Word : OwnWords()) {
         FKnownWords.insert(Word.toLower());
@@ -304,13 +326,18 @@ QStringList TDictionaries::Suggestions(const QString& Word, qsizetype Most)
     if (Word.size() > LongestSuggestedWord) {
         return Result;
     }
+    // A misspelling many make: its correction leads.
+    if (const auto Correction = FCorrections.constFind(Word.toLower());
+        Correction != FCorrections.cend() && Most > 0) {
+        Result.append(InCaseOf(Word, *Correction));
+    }
     // The commonest typo of all: the word typed with the other keyboard layout on.
-    if (const std::optional<QString> Other = OtherLayoutWord(Word); Other && Most > 0) {
+    if (const std::optional<QString> Other = OtherLayoutWord(Word); Other && Result.size() < Most) {
         Result.append(*Other);
     }
     for (TDictionary& Dictionary : FDictionaries) {
         const std::optional<std::string> Bytes = Encoded(Dictionary.Encoder, Word);
-        if (!Bytes) {
+        if (!Bytes || Result.size() >= Most) {
             continue;
         }
         for (const std::string& Suggestion : Dictionary.Speller->suggest(*Bytes)) {

@@ -35,7 +35,9 @@ public:
     bool IsEmpty() const { return FDictionaries.empty(); }
     bool Accepts(const QString& Word);
     // The dictionaries' suggestions for a word, the first dictionary's first, at most Most;
-    // none for a word longer than LongestSuggestedWord. A word that is right when its keys
+    // none for a word longer than LongestSuggestedWord. A common misspelling
+    // (words/misspellings.txt) has its correction first, which may be two words ("вообщем":
+    // "в общем"). A word that is right when its keys
     // are read on the other keyboard layout (Latin QWERTY and Russian ЙЦУКЕН: "ghbdtn" is
     // "привет", "руддщ" is "hello") has that word first.
     QStringList Suggestions(const QString& Word, qsizetype Most);
@@ -83,6 +85,8 @@ private:
     QSet<QString> FKnownWords;
     // The abbreviations right before a full stop, in small letters (the project's list).
     QSet<QString> FAbbreviations;
+    // Common misspellings, in small letters, and their corrections (the project's list).
+    QHash<QString, QString> FCorrections;
     // The words looked up, with the answer; forgotten all at once when there are too many.
     QHash<QString, bool> FVerdicts;
     static constexpr qsizetype MostVerdicts = 100'000;
