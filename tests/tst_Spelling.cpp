@@ -239,6 +239,12 @@ private slots:
             << "В 2024 году 15kg, 3д модель и 1-й раз" << QStringList{};
         QTest::newRow("words with punctuation and abbreviations")
             << "ИМХО, P.S. т.е. кто-нибудь don't «ёлка»" << QStringList{};
+        QTest::newRow("forum words with their endings")
+            << "В дискорде скинул конфиг, фризы и краш: крашем не удивить, тыщи понтов, два гига"
+            << QStringList{};
+        QTest::newRow("abbreviations with a slash or a sign, and their look-alikes")
+            << "Продам б/у ноут, 90 км/ч, магазин М+ и т/с; ч/ж и щ/ы не они"
+            << QStringList{"ч", "ж", "щ", "ы"};
         QTest::newRow("abbreviations with a full stop")
             << "г. Москва, ул. Ленина, д. 5, оф. 12, т. е. и т. д., 5 тыс. руб., напр. так, "
                "все, искл. одного"

@@ -132,6 +132,16 @@ bool IsReadableFile(const QString& Name)
     return File.isFile() && File.isReadable();
 }
 
+// The abbreviations written with a slash or a sign, as they are written.
+QSet<QString> SignAbbreviations()
+{
+    QSet<QString> Abbreviations;
+    for (const QStringList& Line : WordListLines(QStringLiteral("sign-abbreviations.txt"))) {
+        Abbreviations.insert(Line.first());
+    }
+    return Abbreviations;
+}
+
 // The list of common misspellings: each word, in small letters, with its correction.
 QHash<QString, QString> Misspellings()
 {
@@ -164,7 +174,9 @@ bool TDictionaries::AcceptsAll(TDictionary& Dictionary, const std::array<QString
 }
 
 TDictionaries::TDictionaries(const QString& Folder)
-    : FAbbreviations(WordList(QStringLiteral("abbreviations.txt"))), FCorrections(Misspellings())
+    : FAbbreviations(WordList(QStringLiteral("abbreviations.txt"))),
+      FSignAbbreviations(SignAbbreviations()),
+      FCorrections(Misspellings())
 {
     for (const QString& Word : OwnWords()) {
         FKnownWords.insert(Word.toLower());
@@ -271,9 +283,23 @@ bool TDictionaries::AcceptsWhole(const QString& Word)
 
 bool TDictionaries::IsAbbreviation(QStringView Line, qsizetype Start, qsizetype Length) const
 {
-    return Length <= LongestAbbreviation && Start + Length < Line.size() &&
-           Line[Start + Length] == u'.' &&
-           FAbbreviations.contains(Line.sliced(Start, Length).toString().toLower());
+    if (Length <= LongestAbbreviation && Start + Length < Line.size() &&
+        Line[Start + Length] == u'.' &&
+        FAbbreviations.contains(Line.sliced(Start, Length).toString().toLower())) {
+        return true;
+    }
+    // The token of letters, slashes and signs around the word, as "б/у" or "М+" stands.
+    const auto InToken = [](QChar Char) { return Char.isLetter() || Char == u'/' || Char == u'+'; };
+    qsizetype From = Start;
+    while (From > 0 && InToken(Line[From - 1])) {
+        --From;
+    }
+    qsizetype To = Start + Length;
+    while (To < Line.size() && InToken(Line[To])) {
+        ++To;
+    }
+    return To - From > Length && To - From <= LongestSignAbbreviation &&
+           FSignAbbreviations.contains(Line.sliced(From, To - From).toString());
 }
 
 std::optional<QString> TDictionaries::OnOtherLayout(QStringView Text)

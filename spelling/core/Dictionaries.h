@@ -45,9 +45,11 @@ public:
 
     // True for the word of the line from Start, Length long, when it is a known abbreviation
     // of at most four letters directly followed by a full stop ("г.", "ул.", the "т" and the
-    // "е" of "т. е.").
+    // "е" of "т. е."), or a part of a known abbreviation written with a slash or a sign (the
+    // "б" of "б/у", the "ч" of "км/ч", the "М" of "М+").
     bool IsAbbreviation(QStringView Line, qsizetype Start, qsizetype Length) const;
     static constexpr qsizetype LongestAbbreviation = 4;
+    static constexpr qsizetype LongestSignAbbreviation = 8;
 
     // The text the same keys type on the other keyboard layout (every key of Latin QWERTY
     // and Russian ЙЦУКЕН, the punctuation keys and their shifted forms included), if every
@@ -85,6 +87,8 @@ private:
     QSet<QString> FKnownWords;
     // The abbreviations right before a full stop, in small letters (the project's list).
     QSet<QString> FAbbreviations;
+    // The abbreviations written with a slash or a sign, as written (the project's list).
+    QSet<QString> FSignAbbreviations;
     // Common misspellings, in small letters, and their corrections (the project's list).
     QHash<QString, QString> FCorrections;
     // The words looked up, with the answer; forgotten all at once when there are too many.
