@@ -1,5 +1,6 @@
-// The clipboard's HTML as BBCode on any bytes: with every bracket taken out of the input, each
-// bracket of the result is one of the program's tags, and they nest properly and all close.
+// The clipboard's HTML as BBCode on any bytes: with every bracket taken out of the input (and
+// no numeric reference in it), each bracket of the result is one of the program's tags, and
+// they nest properly and all close.
 
 #include <QString>
 #include <cstdint>
@@ -29,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     QString Html = QString::fromUtf8(reinterpret_cast<const char*>(Data), qsizetype(Size));
     Html.remove(u'[').remove(u']');
     const QString Result = HtmlToBBCode(Html);
+    // A numeric reference may stand for a bracket of the text: such input is converted, for
+    // the sanitizers, but its brackets prove nothing.
+    if (Html.contains(u"&#")) {
+        return 0;
+    }
     std::vector<QString> Open;
     qsizetype At = 0;
     while ((At = Result.indexOf(u'[', At)) >= 0) {
@@ -44,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             if (Close < 0 || Address.contains(u'[')) {
                 Fail(Result, "an image that does not end");
             }
-            if (!Address.startsWith(u"http") && !Address.startsWith(u"ftp") &&
-                !Address.startsWith(u"//")) {
+            // A scheme is the same in any case ("HTTPS://").
+            if (!Address.startsWith(u"http", Qt::CaseInsensitive) &&
+                !Address.startsWith(u"ftp", Qt::CaseInsensitive) && !Address.startsWith(u"//")) {
                 Fail(Result, "an image of an address a forum cannot use");
             }
             At = Close + 6;
