@@ -38,6 +38,7 @@
 #include <tuple>
 
 #include "BBMemo.h"
+#include "Dictionaries.h"
 #include "DocumentFiles.h"
 #include "EditorText.h"
 #include "FileSaving.h"
@@ -369,6 +370,30 @@ void OpenAfter(benchmark::State& State, const QString& Path, const QString& Befo
     const std::unique_ptr<TMainForm> Form = ShownForm(false);
     const std::unique_ptr<TMainForm> Floor = ShownForm(false);
     OpenEachInTurns(State, *Form, Path, *Floor, Path, Before);
+}
+
+// The suggestions the editor's menu offers for long misspelt words, each timed: the 90th
+// percentile of their times, as the time of the iteration.
+void SuggestionsForLongWords(benchmark::State& State)
+{
+    const QStringList Words{
+        QStringLiteral("достопремечательностями"), QStringLiteral("приемущественно"),
+        QStringLiteral("неудовлетворительнно"),    QStringLiteral("професиональностью"),
+        QStringLiteral("высококвалифецированный"), QStringLiteral("электроэнергетическиий"),
+        QStringLiteral("благотварительностью"),    QStringLiteral("конкурентноспособностью"),
+        QStringLiteral("интеллектульность"),       QStringLiteral("самостаятельность")};
+    TDictionaries& Spelling = *Dictionaries.Result();
+    for (auto _ : State) {
+        std::vector<double> Seconds;
+        for (const QString& Word : Words) {
+            QElapsedTimer Clock;
+            Clock.start();
+            benchmark::DoNotOptimize(Spelling.Suggestions(Word, 5));
+            Seconds.push_back(double(Clock.nsecsElapsed()) / 1e9);
+        }
+        std::sort(Seconds.begin(), Seconds.end());
+        State.SetIterationTime(Seconds[Seconds.size() * 9 / 10]);
+    }
 }
 
 // Converting a web page's HTML to BBCode, and in turns with it Qt's own reading of the same
@@ -1175,6 +1200,7 @@ int main(int argc, char* argv[])
         Register(Name("convert HTML", Size.Name), Size.Bytes > 1'000'000 ? 2 : 20, ConvertHtml,
                  Size.Bytes);
     }
+    RegisterManual("suggestions for a long word", 1, SuggestionsForLongWords);
     const TSize Pasted{"1MB", Quick ? 10'000 : 1'000'000, 1};
     Register(Name("paste as BBCode", Pasted.Name), 4, PasteAsBBCodeInTurns, Pasted.Bytes);
     // On an X server when there is one (bench/run.sh starts one), offscreen as well.
@@ -1300,6 +1326,10 @@ int main(int argc, char* argv[])
                             " of a web page's HTML to BBCode, against Qt's setHtml of it, in turns",
                         Ms(Convert), Ms(Convert + " floor"), 1.3, "ms"});
     }
+    Rows.push_back(
+        {"suggestions for a long misspelt word (ten of 15 to 23 letters), 90th "
+         "percentile, against 50 ms",
+         Ms("suggestions for a long word"), 50, 1.0, "ms"});
     const std::string Paste = Name("paste as BBCode", Pasted.Name);
     // The conversion of twice as many characters of HTML costs more than Qt's Paste of the text:
     // the row is there to show what a user waits for, the conversion's own rows hold its target.

@@ -4,9 +4,11 @@
 #include "Dictionaries.h"
 
 #include "PromptedCommands.h"
+#include "SuggestionRanking.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <hunspell/hunspell.hxx>
@@ -361,20 +363,45 @@ QStringList TDictionaries::Suggestions(const QString& Word, qsizetype Most)
     if (const std::optional<QString> Other = OtherLayoutWord(Word); Other && Result.size() < Most) {
         Result.append(*Other);
     }
+    if (Result.size() >= Most) {
+        return Result;
+    }
+    // Hunspell's candidates and the right words a few cheap slips away (which Hunspell's
+    // search by edit distance may not reach), the likeliest slip first; Hunspell's order, then
+    // the slips', among equals.
+    struct TCandidate {
+        QString Word;
+        double Cost;
+    };
+    std::vector<TCandidate> Candidates;
+    QSet<QString> Seen(Result.begin(), Result.end());
+    Seen.insert(Word);
+    const auto Add = [&](const QString& Candidate) {
+        if (!Seen.contains(Candidate)) {
+            Seen.insert(Candidate);
+            Candidates.push_back({Candidate, MistypeCost(Word, Candidate)});
+        }
+    };
     for (TDictionary& Dictionary : FDictionaries) {
-        const std::optional<std::string> Bytes = Encoded(Dictionary.Encoder, Word);
-        if (!Bytes || Result.size() >= Most) {
-            continue;
-        }
-        for (const std::string& Suggestion : Dictionary.Speller->suggest(*Bytes)) {
-            if (Result.size() >= Most) {
-                return Result;
-            }
-            const QString Decoded = Dictionary.Decoder.decode(QByteArrayView(Suggestion));
-            if (!Result.contains(Decoded)) {
-                Result.append(Decoded);
+        if (const std::optional<std::string> Bytes = Encoded(Dictionary.Encoder, Word)) {
+            for (const std::string& Suggestion : Dictionary.Speller->suggest(*Bytes)) {
+                Add(Dictionary.Decoder.decode(QByteArrayView(Suggestion)));
             }
         }
+    }
+    for (const QString& Slip : CheapSlipsFrom(Word)) {
+        if (!Seen.contains(Slip) && AcceptsWhole(Slip)) {
+            Add(Slip);
+        }
+    }
+    std::stable_sort(
+        Candidates.begin(), Candidates.end(),
+        [](const TCandidate& One, const TCandidate& Other) { return One.Cost < Other.Cost; });
+    for (const TCandidate& Candidate : Candidates) {
+        if (Result.size() >= Most) {
+            break;
+        }
+        Result.append(Candidate.Word);
     }
     return Result;
 }
