@@ -57,6 +57,30 @@ private slots:
                                              << "а шибка";
     }
 
+    void longWordsOneEditAway_data()
+    {
+        QTest::addColumn<QString>("Typed");
+        QTest::addColumn<QString>("Meant");
+        QTest::newRow("a vowel") << "высококвалифецированный"
+                                 << "высококвалифицированный";
+        QTest::newRow("a letter left out") << "интеллектульность"
+                                           << "интеллектуальность";
+        QTest::newRow("two letters swapped") << "приемущественно"
+                                             << "преимущественно";
+        QTest::newRow("a letter too many") << "неудовлетворительнно"
+                                           << "неудовлетворительно";
+    }
+
+    // A long word's typo has the words one edit away, without Hunspell's slow search, the
+    // word meant first.
+    void longWordsOneEditAway()
+    {
+        QFETCH(QString, Typed);
+        QFETCH(QString, Meant);
+        QVERIFY(Typed.size() > TDictionaries::LongestSearchedAtOnce);
+        QCOMPARE(FDictionaries->Suggestions(Typed, 5).value(0), Meant);
+    }
+
     // A slip people make costs less than one they seldom make.
     void slipCosts()
     {

@@ -366,9 +366,9 @@ QStringList TDictionaries::Suggestions(const QString& Word, qsizetype Most)
     if (Result.size() >= Most) {
         return Result;
     }
-    // Hunspell's candidates and the right words a few cheap slips away (which Hunspell's
-    // search by edit distance may not reach), the likeliest slip first; Hunspell's order, then
-    // the slips', among equals.
+    // The right words a few cheap slips away (which Hunspell's search by edit distance may
+    // not reach) and Hunspell's candidates, the likeliest slip first; among equals, a word
+    // cheap slips reach before Hunspell's, in its order.
     struct TCandidate {
         QString Word;
         double Cost;
@@ -382,16 +382,28 @@ QStringList TDictionaries::Suggestions(const QString& Word, qsizetype Most)
             Candidates.push_back({Candidate, MistypeCost(Word, Candidate)});
         }
     };
-    for (TDictionary& Dictionary : FDictionaries) {
-        if (const std::optional<std::string> Bytes = Encoded(Dictionary.Encoder, Word)) {
-            for (const std::string& Suggestion : Dictionary.Speller->suggest(*Bytes)) {
-                Add(Dictionary.Decoder.decode(QByteArrayView(Suggestion)));
-            }
-        }
-    }
     for (const QString& Slip : CheapSlipsFrom(Word)) {
         if (!Seen.contains(Slip) && AcceptsWhole(Slip)) {
             Add(Slip);
+        }
+    }
+    // Hunspell's search takes a tenth of a second and more on a long word; the words one
+    // edit away, looked up here, are what it would find first for one. It searches only
+    // where they are none.
+    if (Word.size() > LongestSearchedAtOnce) {
+        for (const QString& Edit : OneEditFrom(Word)) {
+            if (!Seen.contains(Edit) && AcceptsWhole(Edit)) {
+                Add(Edit);
+            }
+        }
+    }
+    if (Word.size() <= LongestSearchedAtOnce || Candidates.empty()) {
+        for (TDictionary& Dictionary : FDictionaries) {
+            if (const std::optional<std::string> Bytes = Encoded(Dictionary.Encoder, Word)) {
+                for (const std::string& Suggestion : Dictionary.Speller->suggest(*Bytes)) {
+                    Add(Dictionary.Decoder.decode(QByteArrayView(Suggestion)));
+                }
+            }
         }
     }
     std::stable_sort(

@@ -42,6 +42,9 @@ public:
     // "привет", "руддщ" is "hello") has that word first.
     QStringList Suggestions(const QString& Word, qsizetype Most);
     static constexpr qsizetype LongestSuggestedWord = 40;
+    // A word longer than this has the words one edit away as its suggestions, where there
+    // are any, without Hunspell's slow search.
+    static constexpr qsizetype LongestSearchedAtOnce = 12;
 
     // True for the word of the line from Start, Length long, when it is a known abbreviation
     // of at most four letters directly followed by a full stop ("г.", "ул.", the "т" and the

@@ -148,6 +148,38 @@ void AddOneSlip(const QString& Word, QSet<QString>& Into)
 constexpr qsizetype LongestForTwoSlips = 12;
 }  // namespace
 
+QStringList OneEditFrom(QStringView TypedWord)
+{
+    const QString Typed = TypedWord.toString();
+    const bool Cyrillic = std::any_of(
+        Typed.begin(), Typed.end(), [](QChar Letter) { return Letter >= u'а' && Letter <= u'я'; });
+    const QStringView Alphabet = Cyrillic ? QStringView(u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя")
+                                          : QStringView(u"abcdefghijklmnopqrstuvwxyz");
+    QSet<QString> Words;
+    for (qsizetype At = 0; At <= Typed.size(); ++At) {
+        for (const QChar Letter : Alphabet) {
+            Words.insert(QString(Typed).insert(At, Letter));
+            if (At < Typed.size()) {
+                QString Changed = Typed;
+                Changed[At] = Letter;
+                Words.insert(Changed);
+            }
+        }
+        if (At < Typed.size()) {
+            Words.insert(QString(Typed).remove(At, 1));
+        }
+        if (At + 1 < Typed.size()) {
+            QString Swapped = Typed;
+            std::swap(Swapped[At], Swapped[At + 1]);
+            Words.insert(Swapped);
+        }
+    }
+    Words.remove(Typed);
+    QStringList Sorted(Words.begin(), Words.end());
+    std::sort(Sorted.begin(), Sorted.end());
+    return Sorted;
+}
+
 double MistypeCost(QStringView TypedWord, QStringView MeantWord)
 {
     const QString Typed = TypedWord.toString().toLower();

@@ -17,3 +17,8 @@ double MistypeCost(QStringView Typed, QStringView Meant);
 // The words one or two cheap slips from Typed (as MistypeCost counts them), unchecked: those
 // a dictionary accepts are candidates Hunspell's own edit-distance search may not reach.
 QStringList CheapSlipsFrom(QStringView Typed);
+
+// The words one edit from Typed (a letter of its alphabet changed, added or left out, two
+// letters swapped), unchecked: for a long word, a search far quicker than Hunspell's, which
+// finds the words a long word's typo was meant to be.
+QStringList OneEditFrom(QStringView Typed);
