@@ -239,6 +239,10 @@ private slots:
             << "В 2024 году 15kg, 3д модель и 1-й раз" << QStringList{};
         QTest::newRow("words with punctuation and abbreviations")
             << "ИМХО, P.S. т.е. кто-нибудь don't «ёлка»" << QStringList{};
+        QTest::newRow("regular forms the dictionary lacks of nouns it holds, and false ones")
+            << "в предвкушениях, эксклюзивы и эксклюзивах, Термопасту у Приоры; но собакы, "
+               "собаков, рыбов и ашибками"
+            << QStringList{"собакы", "собаков", "рыбов", "ашибками"};
         QTest::newRow("forum words with their endings")
             << "В дискорде скинул конфиг, фризы и краш: крашем не удивить, тыщи понтов, два гига"
             << QStringList{};

@@ -134,6 +134,24 @@ bool IsReadableFile(const QString& Name)
     return File.isFile() && File.isReadable();
 }
 
+// Regular endings of Russian nouns that Hunspell's Russian dictionary lacks for some nouns it
+// holds (it has "предвкушение" but not "предвкушениях", "эксклюзив" but not "эксклюзивы"): the
+// ending, the ending of the first form that takes its place, and the ending of a second form
+// (the genitive singular) the dictionary must hold too, so that the first is a noun.
+struct TRegularEnding {
+    QStringView Ending;
+    QStringView Base;
+    QStringView Witness;
+    bool AfterVelar;  // the stem ends in г, к, х or a hushing letter, which take и for ы
+};
+
+constexpr TRegularEnding RegularEndings[] = {
+    {u"иях", u"ие", u"ия", false}, {u"иям", u"ие", u"ия", false}, {u"иями", u"ие", u"ия", false},
+    {u"ы", u"", u"а", false},      {u"и", u"", u"а", true},       {u"ов", u"", u"а", false},
+    {u"ам", u"", u"а", false},     {u"ам", u"", u"а", true},      {u"ами", u"", u"а", false},
+    {u"ами", u"", u"а", true},     {u"ах", u"", u"а", false},     {u"ах", u"", u"а", true},
+};
+
 // The abbreviations written with a slash or a sign, as they are written.
 QSet<QString> SignAbbreviations()
 {
@@ -257,7 +275,7 @@ bool TDictionaries::Accepts(const QString& Word)
 
 bool TDictionaries::AcceptsCompound(const QString& Word)
 {
-    if (AcceptsWhole(Word)) {
+    if (AcceptsWhole(Word) || IsRegularFormOfNoun(Word)) {
         return true;
     }
     // A hyphenated word the dictionaries do not hold whole is right when each part is.
@@ -267,6 +285,38 @@ bool TDictionaries::AcceptsCompound(const QString& Word)
     const QStringList Parts = Word.split(u'-', Qt::SkipEmptyParts);
     return std::all_of(Parts.begin(), Parts.end(),
                        [this](const QString& Part) { return AcceptsWhole(Part); });
+}
+
+bool TDictionaries::IsRegularFormOfNoun(const QString& Word)
+{
+    for (const TRegularEnding& Form : RegularEndings) {
+        if (Word.size() <= Form.Ending.size() + 2 || !Word.endsWith(Form.Ending)) {
+            continue;
+        }
+        const QString Stem = Word.chopped(Form.Ending.size());
+        const bool Velar = QStringView(u"гкхжшщч").contains(Stem.back());
+        if (Velar != Form.AfterVelar) {
+            continue;
+        }
+        const QString Base = Stem + Form.Base.toString();
+        for (TDictionary& Dictionary : FDictionaries) {
+            const std::optional<std::string> BaseBytes = Encoded(Dictionary.Encoder, Base);
+            const std::optional<std::string> WitnessBytes =
+                Encoded(Dictionary.Encoder, Stem + Form.Witness.toString());
+            if (!BaseBytes || !WitnessBytes || !Dictionary.Speller->spell(*BaseBytes) ||
+                !Dictionary.Speller->spell(*WitnessBytes)) {
+                continue;
+            }
+            // The base must be the noun's own first form, not a form of another word
+            // ("собак" is one of "собака").
+            const std::vector<std::string> Lemmas = Dictionary.Speller->stem(*BaseBytes);
+            const std::string Lower = *Encoded(Dictionary.Encoder, Base.toLower());
+            if (std::find(Lemmas.begin(), Lemmas.end(), Lower) != Lemmas.end()) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool TDictionaries::AcceptsWhole(const QString& Word)

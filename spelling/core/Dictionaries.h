@@ -76,6 +76,9 @@ private:
     bool AddWithModel(const QString& Word, const QString& Model);
     bool AcceptsCompound(const QString& Word);
     bool AcceptsWhole(const QString& Word);
+    // True for a plural or prepositional form the dictionary lacks of a noun it holds: a
+    // regular ending on the noun's own stem (RegularEndings).
+    bool IsRegularFormOfNoun(const QString& Word);
 
     struct TDictionary {
         std::unique_ptr<Hunspell> Speller;
