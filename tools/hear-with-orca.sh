@@ -31,7 +31,7 @@ sleep 4
 "$Program" >/dev/null 2>&1 &
 Run=$!
 sleep 3
-xdotool type --delay 30 "добрый день"
+xdotool type --delay 60 "добрый день"
 sleep 4
 kill -9 $Run
 # The next start restores it and says so; then a misspelt word and its menu.
@@ -40,7 +40,7 @@ Run=$!
 Pids="$Pids $Run"
 sleep 6
 xdotool key ctrl+End
-xdotool type --delay 40 " превет "
+xdotool type --delay 90 " превет "
 xdotool key Left Left
 sleep 3
 xdotool key shift+F10
@@ -53,7 +53,7 @@ grep -q "SPEECH OUTPUT: 'уведомление Восстановлен тек�
     { echo "not spoken: the restore notice" >&2; Failed=1; }
 First=$(grep -o "SPEECH OUTPUT: '.*'" "$Out/orca.log" | sed -n "/'F10 '/{n;p;q}")
 case "$First" in
-*"'привет"* | *"'преет"*) ;;
+*"'привет"*) ;;
 *) echo "not spoken: the first suggestion after Shift+F10 (heard: $First)" >&2; Failed=1 ;;
 esac
 echo "Orca's log: $Out/orca.log" >&2
