@@ -169,9 +169,9 @@ QStringList OneEditFrom(QStringView TypedWord)
             Words.insert(QString(Typed).remove(At, 1));
         }
         if (At + 1 < Typed.size()) {
-            QString Swapped = Typed;
-            std::swap(Swapped[At], Swapped[At + 1]);
-            Words.insert(Swapped);
+            QString Transposed = Typed;
+            std::swap(Transposed[At], Transposed[At + 1]);
+            Words.insert(Transposed);
         }
     }
     Words.remove(Typed);
