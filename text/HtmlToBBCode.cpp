@@ -669,7 +669,7 @@ void TConverter::Start(const QString& Name, const std::vector<TAttribute>& Attri
     if (Name == u"td" || Name == u"th") {
         FRowStarted = true;
     }
-    if (Name == u"pre" || Name == u"listing" || Name == u"textarea") {
+    if (Name == u"pre" || Name == u"listing") {
         FPreStart = true;
     }
     FOpen.push_back({Name, std::move(Context), Block, ListsBefore});
