@@ -386,11 +386,10 @@ void TBBMemo::InsertPasted(const QString& Text)
 
 void TBBMemo::PasteAsBBCode()
 {
-    const QMimeData* Source = QGuiApplication::clipboard()->mimeData();
-    if (isReadOnly() || Source == nullptr || !Source->hasHtml() || FConversion.IsRunning()) {
+    if (!CanPasteAsBBCode()) {
         return;
     }
-    QString Html = Source->html();
+    QString Html = QGuiApplication::clipboard()->mimeData()->html();
     if (Html.size() <= ConvertedAtOnce) {
         const QString Text = HtmlToBBCode(Html);
         if (!Text.isEmpty()) {
@@ -412,13 +411,17 @@ void TBBMemo::PasteAsBBCode()
     });
 }
 
+bool TBBMemo::CanPasteAsBBCode() const
+{
+    const QMimeData* Source = QGuiApplication::clipboard()->mimeData();
+    return !isReadOnly() && Source != nullptr && Source->hasHtml() && !FConversion.IsRunning();
+}
+
 void TBBMemo::AddPasteAsBBCode(QMenu* Menu)
 {
     auto* Entry = new QAction(QStringLiteral("Вставить как BBCode"), Menu);
     Entry->setObjectName(QStringLiteral("PasteAsBBCode"));
-    const QMimeData* Source = QGuiApplication::clipboard()->mimeData();
-    Entry->setEnabled(!isReadOnly() && Source != nullptr && Source->hasHtml() &&
-                      !FConversion.IsRunning());
+    Entry->setEnabled(CanPasteAsBBCode());
     connect(Entry, &QAction::triggered, this, &TBBMemo::PasteAsBBCode);
     const QList<QAction*> Entries = Menu->actions();
     const auto Paste = std::find_if(Entries.begin(), Entries.end(), [](const QAction* Each) {

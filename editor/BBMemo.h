@@ -134,8 +134,10 @@ private:
     // The menu's Cut and Delete remove the selection as one step with the settling of the
     // pieces: Qt's own would leave a block emptied at its start with the next one's mark.
     void SettleMenuRemovals(QMenu* Menu);
-    // Puts "Вставить как BBCode" after Qt's Paste, enabled while the clipboard holds HTML.
+    // Puts "Вставить как BBCode" after Qt's Paste, enabled while it can paste.
     void AddPasteAsBBCode(QMenu* Menu);
+    // True while the clipboard holds HTML, the text may change, and no conversion runs.
+    bool CanPasteAsBBCode() const;
     // Inserts the text at the caret as pasted text goes in.
     void InsertPasted(const QString& Text);
     TSoftPieces FPieces;

@@ -138,18 +138,22 @@ bool IsReadableFile(const QString& Name)
 // holds (it has "предвкушение" but not "предвкушениях", "эксклюзив" but not "эксклюзивы"): the
 // ending, the ending of the first form that takes its place, and the ending of a second form
 // (the genitive singular) the dictionary must hold too, so that the first is a noun.
+// The stems an ending takes: after г, к, х and the hushing letters, и stands for ы.
+enum class TStemEnd : quint8 { Hard, Velar, Any };
+
 struct TRegularEnding {
     QStringView Ending;
     QStringView Base;
     QStringView Witness;
-    bool AfterVelar;  // the stem ends in г, к, х or a hushing letter, which take и for ы
+    TStemEnd After;
 };
 
 constexpr TRegularEnding RegularEndings[] = {
-    {u"иях", u"ие", u"ия", false}, {u"иям", u"ие", u"ия", false}, {u"иями", u"ие", u"ия", false},
-    {u"ы", u"", u"а", false},      {u"и", u"", u"а", true},       {u"ов", u"", u"а", false},
-    {u"ам", u"", u"а", false},     {u"ам", u"", u"а", true},      {u"ами", u"", u"а", false},
-    {u"ами", u"", u"а", true},     {u"ах", u"", u"а", false},     {u"ах", u"", u"а", true},
+    {u"иях", u"ие", u"ия", TStemEnd::Any},  {u"иям", u"ие", u"ия", TStemEnd::Any},
+    {u"иями", u"ие", u"ия", TStemEnd::Any}, {u"ы", u"", u"а", TStemEnd::Hard},
+    {u"и", u"", u"а", TStemEnd::Velar},     {u"ов", u"", u"а", TStemEnd::Hard},
+    {u"ам", u"", u"а", TStemEnd::Any},      {u"ами", u"", u"а", TStemEnd::Any},
+    {u"ах", u"", u"а", TStemEnd::Any},
 };
 
 // The abbreviations written with a slash or a sign, as they are written.
@@ -295,7 +299,7 @@ bool TDictionaries::IsRegularFormOfNoun(const QString& Word)
         }
         const QString Stem = Word.chopped(Form.Ending.size());
         const bool Velar = QStringView(u"гкхжшщч").contains(Stem.back());
-        if (Velar != Form.AfterVelar) {
+        if ((Form.After == TStemEnd::Hard && Velar) || (Form.After == TStemEnd::Velar && !Velar)) {
             continue;
         }
         const QString Base = Stem + Form.Base.toString();
@@ -432,20 +436,19 @@ QStringList TDictionaries::Suggestions(const QString& Word, qsizetype Most)
             Candidates.push_back({Candidate, MistypeCost(Word, Candidate)});
         }
     };
-    for (const QString& Slip : CheapSlipsFrom(Word)) {
-        if (!Seen.contains(Slip) && AcceptsWhole(Slip)) {
-            Add(Slip);
+    const auto AddThoseRight = [&](const QStringList& Words) {
+        for (const QString& Each : Words) {
+            if (!Seen.contains(Each) && AcceptsWhole(Each)) {
+                Add(Each);
+            }
         }
-    }
+    };
+    AddThoseRight(CheapSlipsFrom(Word));
     // Hunspell's search takes a tenth of a second and more on a long word; the words one
     // edit away, looked up here, are what it would find first for one. It searches only
     // where they are none.
     if (Word.size() > LongestSearchedAtOnce) {
-        for (const QString& Edit : OneEditFrom(Word)) {
-            if (!Seen.contains(Edit) && AcceptsWhole(Edit)) {
-                Add(Edit);
-            }
-        }
+        AddThoseRight(OneEditFrom(Word));
     }
     if (Word.size() <= LongestSearchedAtOnce || Candidates.empty()) {
         for (TDictionary& Dictionary : FDictionaries) {
